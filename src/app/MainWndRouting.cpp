@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 namespace {
 
@@ -214,19 +213,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         return std::tolower(static_cast<unsigned char>(x)) ==
                std::tolower(static_cast<unsigned char>(y));
     });
-}
-
-NumberedName SplitNumberedName(std::string_view name) {
-    const std::size_t underscore = name.rfind('_');
-    if (underscore == std::string_view::npos) return {name, -1};
-    const std::string_view digits = name.substr(underscore + 1);
-    const bool allDigits =
-        !digits.empty() && std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; });
-    int number = -1;
-    if (!allDigits) return {name, -1};
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size()) return {name, -1};
-    return {name.substr(0, underscore + 1), number};
 }
 
 std::span<const RouteRow> RouteTable() {

@@ -6,18 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "controls/NumberedName.h"
 #include "panels/PanelRoute.h"
 
 // The notification type under which menu commands are routed.
 inline constexpr std::string_view kMenuCommandType = "menucommand";
-
-// A control name made of a fixed prefix and a decimal number ("DPI_slider_2"), split at
-// its last underscore. `number` is -1 when the name does not end in "_" and digits.
-struct NumberedName {
-    std::string_view prefix;  // up to and including the last underscore
-    int number = -1;
-};
-NumberedName SplitNumberedName(std::string_view name);
 
 // The main window's own handlers; rows with Route::Panel go to a panel of the
 // current device.

@@ -1,0 +1,56 @@
+#pragma once
+// The profile list of one device kind: "ProfileList.ini" in the kind's profile folder, a
+// JSON object with the profiles in the order the profile combo shows them and the index
+// of the selected one. There is always at least one profile: a missing or empty list is
+// made anew with "profile1", a copy of the default profile.
+#include <json/value.h>
+
+#include <string>
+#include <vector>
+
+#include "profile/JsonFile.h"
+
+namespace ProfileListKey {
+inline constexpr const char* List = "profilelist";
+inline constexpr const char* Select = "profileselect";
+inline constexpr const char* Name = "profilename";
+inline constexpr const char* UUID = "profileUUID";
+inline constexpr const char* IsLink = "profileislink";
+inline constexpr const char* LinkName = "profilelinkmame";  // the files' spelling
+}  // namespace ProfileListKey
+
+inline constexpr const char* kFirstProfileName = "profile1";
+
+struct ProfileListEntry {
+    std::string name;
+    std::string uuid;
+};
+
+class CProfileList {
+public:
+    CProfileList(std::string profileFolder, std::string defaultProfilePath,
+                 LocalTimeSource clock = CurrentLocalTime);
+
+    // Reads the list; a missing or empty one is made anew with one profile whose file is
+    // written from the default profile. False when a file could not be written, and
+    // without a profile folder.
+    bool Init();
+    const std::vector<ProfileListEntry>& Entries() const { return m_entries; }
+    // The stored selection; one that is not an entry's index counts as 0.
+    int StoredSelection() const;
+    // Stores `index` as the selection (the file is read again and written back) and makes
+    // its profile the selected one. Nothing changes for an index outside the list.
+    bool Select(int index);
+    const std::string& SelectedUUID() const { return m_selectedUUID; }
+    std::string FilePath() const;
+
+private:
+    void TakeEntries();
+
+    std::string m_folder;
+    std::string m_defaultProfilePath;
+    LocalTimeSource m_clock;
+    Json::Value m_document;
+    std::vector<ProfileListEntry> m_entries;
+    std::string m_selectedUUID;
+};
