@@ -179,9 +179,8 @@ void NoDevice(QPainter& p, QColor c) {
     p.drawLine(QPointF(128, 64), QPointF(136, 70));
 }
 
-// The mouse seen from above, 200 x 340: the device picture under the mouse page's key
-// and LED buttons, which are placed over it by the page layout.
-void MouseTopView(QPainter& p, QColor c) {
+// The mouse's outline, shared by its two views (the shape is symmetric).
+QPainterPath MouseBody() {
     QPainterPath body;
     body.moveTo(100, 12);
     body.cubicTo(150, 12, 176, 40, 178, 100);
@@ -190,12 +189,22 @@ void MouseTopView(QPainter& p, QColor c) {
     body.cubicTo(60, 330, 30, 310, 26, 250);
     body.lineTo(22, 100);
     body.cubicTo(24, 40, 50, 12, 100, 12);
+    return body;
+}
+
+void FillAndOutline(QPainter& p, const QPainterPath& body, QColor c) {
     p.setPen(Qt::NoPen);
     p.setBrush(kPanel);
     p.drawPath(body);
     p.setBrush(Qt::NoBrush);
     p.setPen(Line(c, 2.2));
     p.drawPath(body);
+}
+
+// The mouse seen from above, 200 x 340: the device picture under the mouse page's key
+// and LED buttons, which are placed over it by the page layout.
+void MouseTopView(QPainter& p, QColor c) {
+    FillAndOutline(p, MouseBody(), c);
     p.setPen(Line(kSecondary, 1.6));
     p.drawLine(QPointF(100, 14), QPointF(100, 38));
     p.drawLine(QPointF(100, 118), QPointF(100, 130));
@@ -213,6 +222,25 @@ void MouseTopView(QPainter& p, QColor c) {
     p.setPen(Line(kAccent, 1.6));
     p.drawEllipse(QPointF(100, 270), 9, 9);  // logo
     p.drawLine(QPointF(96, 270), QPointF(104, 270));
+}
+
+// The mouse seen from below, 200 x 340, front at the top: skates, sensor window and
+// the power switch; the page layout places the LED strip previews beside it.
+void MouseBottomView(QPainter& p, QColor c) {
+    FillAndOutline(p, MouseBody(), c);
+    p.setPen(Line(kSecondary, 1.6));
+    p.drawRoundedRect(QRectF(64, 26, 72, 12), 6, 6);   // front skate
+    p.drawRoundedRect(QRectF(52, 304, 96, 12), 6, 6);  // back skate
+    p.drawRoundedRect(QRectF(34, 150, 10, 60), 5, 5);  // side skates
+    p.drawRoundedRect(QRectF(156, 150, 10, 60), 5, 5);
+    p.drawRoundedRect(QRectF(80, 140, 40, 56), 12, 12);  // sensor window
+    p.setPen(Line(kAccent, 1.6));
+    p.drawEllipse(QPointF(100, 168), 8, 8);  // sensor lens
+    p.setPen(Line(kSecondary, 1.6));
+    p.drawRoundedRect(QRectF(88, 232, 24, 12), 6, 6);  // power switch
+    p.setBrush(kSecondary);
+    p.drawEllipse(QPointF(94, 238), 3, 3);
+    p.setBrush(Qt::NoBrush);
 }
 
 // The program icon: an accent ring with a mouse.
@@ -287,6 +315,7 @@ void DrawAll() {
     Save("common/no_device", 160, 100, NoDevice, kText);
     Save("common/app_icon", 64, 64, AppIcon, kAccent);
     Save("device/mouse_top", 200, 340, MouseTopView, kText);
+    Save("device/mouse_bottom", 200, 340, MouseBottomView, kText);
     DrawSliderImages();
 }
 

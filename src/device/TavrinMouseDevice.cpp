@@ -46,7 +46,7 @@ bool CTavrinMouseDevice::RereadDeviceInfo() {
 
 // ---- Open ----
 
-void CTavrinMouseDevice::ReadKeyTableAtOpen() {
+bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
     CCommandChannel& channel = CommandChannel();
     const int begin = channel.BeginTransfer();
     DeviceInfoBlock info{};
@@ -57,27 +57,30 @@ void CTavrinMouseDevice::ReadKeyTableAtOpen() {
         !channel.SetBlockSize(static_cast<std::uint16_t>(slotCount * kKeySlotBytes))) {
         // The transaction was begun; it is ended even without a table.
         channel.EndTransfer();
-        return;
+        return false;
     }
     std::array<std::uint8_t, kMaxBlockSize> block{};
     const int read = channel.ReadKeyBlock(block);
     channel.EndTransfer();
-    if (begin != kResultOk || read != kResultOk) return;
+    // Only a table read whole is kept; the slider ranges follow the accepted count.
+    if (begin != kResultOk || read != kResultOk) return true;
     const auto image = MakeKeyTableImage(
         std::span(block).first(static_cast<std::size_t>(slotCount) * kKeySlotBytes), slotCount);
-    if (!image) return;
+    if (!image) return true;
     auto map = BuildButtonSlotMap(
         std::span(image->bytes).first(static_cast<std::size_t>(slotCount) * kKeySlotBytes),
         slotCount);
-    if (!map) return;
+    if (!map) return true;
     m_keyTable = image;
     m_slotMap = std::move(*map);
+    return true;
 }
 
 void CTavrinMouseDevice::OpenDevice() {
-    if (CommandChannel().IsOpen() && LinkUsable()) ReadKeyTableAtOpen();
-    // The DPI slider and edit ranges belong to the stage panel (kMouseDpiSliderMax,
-    // kMouseDpiEditMax); it sets them when it binds to this device.
+    if (CommandChannel().IsOpen() && LinkUsable() && ReadKeyTableAtOpen()) {
+        BindDpiPanel();
+        m_dpiPanel.SetStageRanges(kMouseDpiSliderMax, kMouseDpiEditMax);
+    }
     LoadProfile();
     RefreshPanels();
     StartLightThread();
@@ -392,22 +395,28 @@ void CTavrinMouseDevice::LoadNameLists() {
 
 void CTavrinMouseDevice::RefreshPanels() {
     LoadNameLists();
+    RefreshKeyButtons();
     ShowDpiControls();
     // The key, lighting and shoot panels read the object when they refresh themselves.
 }
 
 // The page's controls are looked up once, when the page is in a window.
+void CTavrinMouseDevice::BindDpiPanel() {
+    if (m_dpiPanelBound || GetManager() == nullptr) return;
+    m_dpiPanel.Bind(*GetManager(), this);
+    m_dpiPanelBound = true;
+}
+
 void CTavrinMouseDevice::ShowDpiControls() {
-    if (!m_dpiPanelBound && GetManager() != nullptr) {
-        m_dpiPanel.Bind(*GetManager(), this);
-        m_dpiPanelBound = true;
-    }
+    BindDpiPanel();
     m_dpiPanel.SetDeviceLimits(DpiStep(), MinimumDpi());
     m_dpiPanel.SetActiveStage(GetActiveStage());
     const std::size_t shown = std::min<std::size_t>(m_stages.size(), kDpiStageCount);
     for (std::size_t n = 0; n < shown; ++n) {
         m_dpiPanel.ShowStageEnabled(static_cast<int>(n), true);
         m_dpiPanel.ShowStageDpi(static_cast<int>(n), m_stages[n].dpiX);
+        m_dpiPanel.ShowStageColour(static_cast<int>(n), m_stages[n].red, m_stages[n].green,
+                                   m_stages[n].blue);
     }
     using SV = SystemValues;
     m_dpiPanel.ShowPointerSpeed(SV::High(m_system.first));
@@ -418,6 +427,11 @@ void CTavrinMouseDevice::ShowDpiControls() {
 }
 
 void CTavrinMouseDevice::OnPanelRoute(PanelKind kind, const PanelRoute& route) {
+    if (kind == PanelKind::DevicePage) {
+        if (route.type == "selectchanged" && route.name.starts_with("mouse_device_seting_option_"))
+            ShowPageTab(route.number);
+        return;
+    }
     if (kind != PanelKind::DpiPointer) return;
     if (!m_dpiPanelBound) ShowDpiControls();
     std::vector<DpiStage> stages = m_stages;
@@ -475,11 +489,7 @@ void CTavrinMouseDevice::FixMacroKeys() {
             changed = true;
         }
     }
-    // The key panel shows the change when it is refreshed.
-    if (changed) m_profile.StoreKeyList(m_keys);
-}
-
-void CTavrinMouseDevice::BuildPanels() {
-    // The profile, lighting, macro, key and shoot panels attach here once they exist.
-    LoadNameLists();
+    if (!changed) return;
+    m_profile.StoreKeyList(m_keys);
+    RefreshKeyButtons();
 }

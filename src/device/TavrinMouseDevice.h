@@ -27,6 +27,8 @@ inline constexpr std::size_t kMouseRippleZones = 9;
 inline constexpr std::size_t kMouseRippleQueue = 23;  // calls per ripple pass
 inline constexpr int kMouseFlowWheelPeriod = 192;
 inline constexpr int kMouseFlowWavePeriod = 96;
+// The LED whose colour the logo preview shows.
+inline constexpr std::size_t kMouseLogoLed = 0;
 
 // The DPI and pointer settings have no panel class of their own: their controls sit on
 // the mouse page and the mouse object shows and handles them.
@@ -72,15 +74,34 @@ public:
     void SetDeviceIndex(int index) override;
     void SetLightInfo(std::uint32_t first, std::uint32_t second, std::uint32_t third) override;
 
-    // ---- The DPI and pointer controls of the page ----
-    bool ServesPanel(PanelKind kind) const override { return kind == PanelKind::DpiPointer; }
+    // ---- The page ----
+    // The mouse's pictures sit in the tab body of its page, not directly in the page:
+    // binding the key and LED buttons is BuildPanels' work.
+    void BindKeyLayout() override;
+    // The base's pages, then the hint under the picture is hidden.
+    void ShowFunctionPage(int pageType) override;
+    // Makes a logical button current; a button without a key record is not selected.
+    void SelectKey(int index) override;
+    // Shows tab `tab` of the picture tab bar; a tab the page does not have shows tab 0.
+    void ShowPageTab(int tab);
+    int GetPageTab() const;
+    CDeviceKeyButtonUI* GetSecondPreview(int index) const;  // "light_0_N"; null when none
+    CDeviceKeyButtonUI* GetLogoPreview() const { return m_logoPreview; }
+    // Marks the key buttons whose current assignment is not their default.
+    void RefreshKeyButtons();
+
+    // ---- The DPI and pointer controls of the page, the page's own tabs ----
+    bool ServesPanel(PanelKind kind) const override {
+        return kind == PanelKind::DpiPointer || kind == PanelKind::DevicePage;
+    }
     void OnPanelRoute(PanelKind kind, const PanelRoute& route) override;
     CMouseDpiPanel& DpiPanel() { return m_dpiPanel; }
     // Shows the profile's stages, polling rate and pointer values in the page's controls.
     void ShowDpiControls();
 
     // ---- The mouse's own ----
-    // Finds the page controls and initialises the panels; a hook until the panels exist.
+    // Finds the page controls (key buttons, LED previews, panels, picture tabs), takes
+    // the selected profile of the kind's profile list and shows picture tab 0.
     void BuildPanels();
     LightRecord GetLightInfo() const { return GetLightRecord(); }
     // The four recoil patterns; 0, also when nothing could be sent (see the diagnostics).
@@ -124,6 +145,9 @@ public:
     const std::vector<std::string>& CustomModeNames() const { return m_customNames; }
 
 protected:
+    // The base's previews, the "light_0_N" previews and the logo (LED kMouseLogoLed);
+    // the base's PushLightFrame runs it too.
+    void ShowLedPreviews() override;
     bool RenderLightMode(int mode) override;
     int CurrentLightMode() const override;
     int CurrentLightSpeed() const override;
@@ -134,9 +158,16 @@ private:
     bool LinkUsable();
     // Re-reads the information block before a key table, macro or shoot write.
     bool RereadDeviceInfo();
-    void ReadKeyTableAtOpen();
+    // False when the slot count is refused (the rest of the open goes on without a table).
+    bool ReadKeyTableAtOpen();
+    void BindDpiPanel();
     void TakeDpiAndSystemValues();
     void StoreStateMirror(const MouseStateRecord& record);
+
+    void BindPagePreviews(CControlUI* pictures);
+    void FindPagePanels();
+    // The stored selection of the kind's profile list becomes the profile text.
+    void TakeSelectedProfile();
 
     CMouseProfiledata m_profile;
     std::optional<KeyTableImage> m_keyTable;
@@ -158,6 +189,14 @@ private:
     std::vector<std::string> m_builtInNames;
     std::vector<int> m_builtInVisible;
     std::vector<std::string> m_customNames;
+    // Page controls found by BuildPanels; they belong to the UI tree.
+    std::vector<CDeviceKeyButtonUI*> m_secondPreviews;
+    CControlUI* m_secondPreviewContainer = nullptr;
+    CDeviceKeyButtonUI* m_logoPreview = nullptr;
+    CControlUI* m_profilePanel = nullptr;
+    CControlUI* m_macroPanel = nullptr;
+    CControlUI* m_shootPanel = nullptr;
+    CControlUI* m_hint = nullptr;  // "device_tishi_info"
     // Renderer state; light thread only.
     int m_flowPhase = 0;
     int m_ripplePosition = 0;

@@ -4,28 +4,15 @@
 #include "device/TavrinUSBDevice.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "controls/DeviceKeyButtonUI.h"
+#include "controls/NumberedName.h"
 #include "platform/Platform.h"
 #include "profile/ProfileFolders.h"
 
 namespace {
 
 constexpr std::uint32_t kWhite = 0x00FFFFFF;  // red, green and blue 255
-
-// "key_12" -> ("key_", 12). False when the name has no underscore or no plain decimal
-// number after its last one.
-bool SplitNumberedName(std::string_view name, std::string_view& prefix, int& number) {
-    const std::size_t underscore = name.rfind('_');
-    if (underscore == std::string_view::npos) return false;
-    const std::string_view digits = name.substr(underscore + 1);
-    if (digits.empty()) return false;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc() || end != digits.data() + digits.size() || number < 0) return false;
-    prefix = name.substr(0, underscore + 1);
-    return true;
-}
 
 }  // namespace
 
@@ -60,9 +47,7 @@ void CTavrinUSBDevice::BindKeyLayout() {
         SetLedCount(0);
         return;
     }
-    std::fill(m_keyButtons.begin(), m_keyButtons.end(), nullptr);
-    std::fill(m_ledButtons.begin(), m_ledButtons.end(), nullptr);
-    m_keyLayoutPanel = nullptr;
+    ClearBoundButtons();
     for (int i = 0; i < GetCount(); ++i) {
         CControlUI* child = GetItemAt(i);
         if (child && child->IsClass("SelectPanel")) {
@@ -75,12 +60,18 @@ void CTavrinUSBDevice::BindKeyLayout() {
     for (int i = 0; i < panel->GetCount(); ++i) BindKeyButton(panel->GetItemAt(i));
 }
 
+void CTavrinUSBDevice::ClearBoundButtons() {
+    std::fill(m_keyButtons.begin(), m_keyButtons.end(), nullptr);
+    std::fill(m_ledButtons.begin(), m_ledButtons.end(), nullptr);
+    m_keyLayoutPanel = nullptr;
+}
+
 void CTavrinUSBDevice::BindKeyButton(CControlUI* control) {
     if (!control || !control->IsClass("DeviceKeyButton")) return;
     auto* button = dynamic_cast<CDeviceKeyButtonUI*>(control);
-    std::string_view prefix;
-    int number = 0;
-    if (!button || !SplitNumberedName(button->GetName(), prefix, number)) return;
+    if (!button) return;
+    const auto [prefix, number] = SplitNumberedName(button->GetName());
+    if (number < 0) return;
     if (prefix == "key_" && number < m_keyCount) {
         m_keyButtons[static_cast<std::size_t>(number)] = button;
     } else if (prefix == "light_" && number < m_ledCount) {

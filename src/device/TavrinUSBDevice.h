@@ -271,13 +271,16 @@ protected:
     // Runs `write` on the LED colour buffer under its lock; for the kinds' renderers.
     void WithLedColours(const std::function<void(std::span<std::uint32_t>)>& write);
     void WithEffectList(const std::function<void(std::vector<LedEntry>&, int& count)>& use);
-    // UI thread: gives every visible LED button its colour from the buffer.
-    void ShowLedPreviews();
+    // UI thread: gives every visible LED button its colour from the buffer. The kinds
+    // add previews of their own.
+    virtual void ShowLedPreviews();
     // Light thread: asks the UI thread to show the buffer on the LED previews (one
     // request at a time).
     void PostLedPreviews();
     // Sync thread: asks the UI thread to start the selector entry's timer 1002.
     void PostReadStateTimer();
+    // Forgets every bound key and LED button and the key layout panel.
+    void ClearBoundButtons();
     // Binds one "key_N" / "light_N" button as BindKeyLayout does.
     void BindKeyButton(CControlUI* control);
     std::uint32_t Now() const;

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the program's tests: temporary folders and child processes.
+// Helpers shared by the program's tests: temporary folders, environment variables and
+// child processes.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Platform.h"
@@ -36,6 +38,27 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Sets an environment variable for the life of the object.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~CScopedEnv() {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    CScopedEnv(const CScopedEnv&) = delete;
+    CScopedEnv& operator=(const CScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
 };
 
 inline bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 3000) {

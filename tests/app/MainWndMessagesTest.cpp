@@ -28,25 +28,6 @@ constexpr int kMouseNotificationSlot = 3;
 const std::string kEnded = ThreadWaitText(ThreadWaitResult::Ended);
 const std::string kTimedOut = ThreadWaitText(ThreadWaitResult::TimedOut);
 
-// Sets an environment variable for the life of the object.
-class CScopedEnv {
-public:
-    CScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~CScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 class CTestMainWnd : public CMainWnd {
 public:
     using CMainWnd::CMainWnd;

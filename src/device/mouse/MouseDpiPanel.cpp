@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/NumberedName.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr const char* kOtherTrack = "Control/SliderBar_BK1.png";
 constexpr const char* kOtherThumb = "Control/SliderBar1_Thumb.png";
 
 std::string Numbered(std::string_view prefix, int n) {
-    return std::string(prefix) + std::to_string(n);
+    return MakeNumberedName(prefix, n);
 }
 
 template <class T>
@@ -89,6 +90,7 @@ void CMouseDpiPanel::Bind(CPaintManagerUI& pm, CControlUI* page) {
         m_check[n] = FindIn<COptionUI>(pm, page, Numbered("DPI_enable_check_", n));
         m_slider[n] = FindIn<CSliderUI>(pm, page, Numbered("DPI_slider_", n));
         m_edit[n] = FindIn<CEditUI>(pm, page, Numbered("DPI_edit_", n));
+        m_colour[n] = pm.FindSubControlByName(page, Numbered("DPI_color_", n));
     }
     for (int n = 0; n < kPollingRateCount; ++n)
         m_polling[n] = FindIn<COptionUI>(pm, page, Numbered("polling_rate_option_", n));
@@ -102,6 +104,16 @@ void CMouseDpiPanel::Bind(CPaintManagerUI& pm, CControlUI* page) {
 void CMouseDpiPanel::SetDeviceLimits(int step, int minimumDpi) {
     m_step = step;
     m_minimumDpi = minimumDpi;
+}
+
+void CMouseDpiPanel::SetStageRanges(int sliderMax, int editMax) {
+    for (CSliderUI* slider : m_slider) {
+        if (!slider) continue;
+        slider->SetMinValue(0);
+        slider->SetMaxValue(sliderMax);
+    }
+    for (CEditUI* edit : m_edit)
+        if (edit) edit->SetNumberRange(0, editMax);
 }
 
 void CMouseDpiPanel::SetActiveStage(int stage) {
@@ -154,6 +166,13 @@ int CMouseDpiPanel::GetStageSlider(int stage) const {
 int CMouseDpiPanel::GetStageEditDpi(int stage) const {
     if (!ValidStage(stage) || !m_edit[stage]) return 0;
     return std::max(ParseNumber(m_edit[stage]->GetText()), m_minimumDpi);
+}
+
+void CMouseDpiPanel::ShowStageColour(int stage, std::uint8_t red, std::uint8_t green,
+                                     std::uint8_t blue) {
+    if (!ValidStage(stage) || !m_colour[stage]) return;
+    constexpr UIColor kOpaque = 0xFF000000u;
+    m_colour[stage]->SetBkColor(kOpaque | (UIColor{red} << 16) | (UIColor{green} << 8) | blue);
 }
 
 void CMouseDpiPanel::ShowPollingRate(int index) {

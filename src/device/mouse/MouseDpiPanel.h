@@ -3,6 +3,7 @@
 // and DPI values, a view over the page's controls, and the reactions to the user.
 // The panel keeps only control pointers; the values live in the mouse profile.
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "profile/MouseSections.h"
@@ -27,6 +28,8 @@ public:
     // Looks the controls up inside `page`; missing ones stay null.
     void Bind(CPaintManagerUI& pm, CControlUI* page);
     void SetDeviceLimits(int step, int minimumDpi);
+    // Every stage slider gets 0..sliderMax, every stage edit 0..editMax.
+    void SetStageRanges(int sliderMax, int editMax);
     // The stage whose slider shows the accent images.
     void SetActiveStage(int stage);
     int GetStep() const { return m_step; }
@@ -38,6 +41,8 @@ public:
     void ShowStageDpi(int stage, int index);
     int GetStageSlider(int stage) const;
     int GetStageEditDpi(int stage) const;
+    // The stage's colour in "DPI_color_" + n, the colour the mouse shows for the stage.
+    void ShowStageColour(int stage, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void ShowPollingRate(int index);
     void ShowPointerSpeed(int value);
     int GetPointerSpeed() const;
@@ -56,6 +61,7 @@ private:
     std::array<COptionUI*, kDpiStageCount> m_check{};
     std::array<CSliderUI*, kDpiStageCount> m_slider{};
     std::array<CEditUI*, kDpiStageCount> m_edit{};
+    std::array<CControlUI*, kDpiStageCount> m_colour{};
     std::array<COptionUI*, kPollingRateCount> m_polling{};
     CSliderUI* m_pointerSpeed = nullptr;
     COptionUI* m_pointerPrecision = nullptr;

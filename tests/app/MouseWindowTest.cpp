@@ -1,0 +1,260 @@
+// The mouse page in the main window against the simulated mouse firmware on a private
+// bus: every DPI and pointer control changes the saved profile, DPI and polling changes
+// reach the device as the whole state record, the on-device DPI button comes back
+// through the sync interface, and "default_btn" restores the default profile.
+#include <gtest/gtest.h>
+
+#include <json/json.h>
+
+#include <QTimer>
+#include <array>
+#include <fstream>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "app/AppMessages.h"
+#include "app/MainWnd.h"
+#include "app/MsgWnd.h"
+#include "device/TavrinMouseDevice.h"
+#include "device/channel/ProtocolTable.h"
+#include "device/hid/HidBackend.h"
+#include "sim/MouseFirmware.h"
+#include "ui/UILib.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The default profile's record: light mode 2, brightness 4, speed 2, multicolour, red;
+// polling index 3; stage DPI indexes 4, 12, 28, 44 and 53 with their colours; stage 1
+// active. Bytes 44..65 are zero.
+Bytes DefaultRecord() {
+    Bytes record = {
+        0x00, 0x02, 0x04, 0x02, 0x00, 0x01, 0xFF, 0x00, 0x00, 0x00, 0x00,  // 0..10
+        0x00, 0x00, 0x00, 0x03, 0x04, 0x0C, 0x1C, 0x2C, 0x01, 0x35, 0x00,  // 11..21
+        0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF,  // 22..32
+        0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00,  // 33..43
+    };
+    record.resize(kMouseStateSize, 0);
+    return record;
+}
+
+class MouseWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisteredMessages& messages = AppMessages();
+        messages.instance = RegisterWindowMessage(kProductName);
+        messages.updateStatus = RegisterWindowMessage(kUpdateStatusMessageName);
+        messages.lightAnnounce = RegisterWindowMessage(kLightAnnounceMessageName);
+        messages.lightRequest = RegisterWindowMessage(kLightRequestMessageName);
+        CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
+        ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
+        m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
+        MainWndOptions options;
+        options.discovery.backends = {MakeVirtualHidBackend(m_root.Path() + "/vhid")};
+        options.discovery.busFolder = m_root.Path() + "/vhid";
+        options.discovery.useUdev = false;
+        options.discovery.fallbackPollMs = 60000;
+        options.watchSystemEvents = false;
+        m_window = std::make_unique<CMainWnd>(options);
+        const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
+        ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
+        ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
+
+        ASSERT_TRUE(PlugFirmwareMouse(*m_bus, m_firmware, "mouse").has_value());
+        ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
+        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
+        ASSERT_NE(m_mouse, nullptr);
+        // Opened 500 ms after it attached: it then knows its DPI step.
+        ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->DpiStep() != 0; }));
+        m_firmware.Device().ClearReceived();
+    }
+    void TearDown() override {
+        SetMessageBoxScript({});
+        if (m_window && m_window->IsCreated()) {
+            // The window's end quits the application's loop, as it quits the program's;
+            // a quit left pending would end the next test's loops.
+            QTimer::singleShot(0, [this] { m_window->Close(); });
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+            guard.start(5000);
+            EXPECT_EQ(QCoreApplication::exec(), 0);
+        }
+        m_window.reset();
+        m_bus.reset();
+        CResourceManager::Instance().Release();
+    }
+
+public:  // the steps of a table act through these
+    template <class T = CControlUI>
+    T* Find(const std::string& name) {
+        CControlUI* page = m_mouse;
+        return dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
+    }
+    void Notify(CControlUI* control, const char* type) {
+        m_window->GetPaintManager().SendNotify(control, type);
+    }
+
+protected:
+    Json::Value SavedRecord() const {
+        Json::Value root;
+        std::ifstream file(m_mouse->GetProfilePath());
+        file >> root;
+        return root["Device"][0];
+    }
+    // What the host sent since the last call, the link probes left out.
+    std::vector<Bytes> TakeSent() {
+        std::vector<Bytes> sent;
+        for (Bytes& report : m_firmware.Device().ReceivedReports())
+            if (report.at(Offset::CommandCode) != static_cast<std::uint8_t>(Command::QueryLink))
+                sent.push_back(std::move(report));
+        m_firmware.Device().ClearReceived();
+        return sent;
+    }
+
+    CTempFolder m_root;
+    CScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_root.Path() + "/run"};
+    CScopedEnv m_config{"XDG_CONFIG_HOME", m_root.Path() + "/config"};
+    CScopedEnv m_data{"XDG_DATA_HOME", m_root.Path() + "/data"};
+    CScopedEnv m_vhid{"TOLMI_VHID_DIR", m_root.Path() + "/vhid"};
+    std::unique_ptr<CVirtualBusServer> m_bus;
+    CMouseFirmware m_firmware;
+    std::unique_ptr<CMainWnd> m_window;
+    CTavrinMouseDevice* m_mouse = nullptr;
+};
+
+// The commands of one state record write: begin, the 66 bytes at offset 0 in two
+// pieces, end; returns the bytes written.
+Bytes WrittenRecord(const std::vector<Bytes>& sent) {
+    std::vector<std::uint8_t> commands;
+    Bytes bytes;
+    for (const Bytes& report : sent) {
+        commands.push_back(report.at(Offset::CommandCode));
+        if (report.at(Offset::CommandCode) != static_cast<std::uint8_t>(Command::WriteMemory))
+            continue;
+        const std::size_t address = report.at(Offset::Address) | report.at(Offset::Address + 1)
+                                                                     << 8;
+        EXPECT_EQ(address, bytes.size());
+        const auto data = report.begin() + static_cast<std::ptrdiff_t>(Offset::Data);
+        bytes.insert(bytes.end(), data, data + report.at(Offset::Length));
+    }
+    EXPECT_EQ(commands, (std::vector<std::uint8_t>{0x01, 0x06, 0x06, 0x02}));
+    return bytes;
+}
+
+TEST_F(MouseWindowTest, EachDpiAndPointerControlSavesTheProfileAndDpiChangesWriteTheRecord) {
+    struct Step {
+        const char* name;
+        std::function<void(MouseWindowTest&)> act;
+        std::function<Json::Value(const Json::Value&)> saved;  // the value read back
+        Json::Value expected;
+        int recordByte;  // the state record byte that changes; -1: nothing is sent
+        int recordValue;
+    };
+    const auto typeInto = [](const char* edit, const char* text) {
+        return [edit, text](MouseWindowTest& t) {
+            t.Find<CEditUI>(edit)->SetText(text);
+            t.Notify(t.Find(edit), "killfocus");
+        };
+    };
+    const auto slide = [](const char* slider, int value) {
+        return [slider, value](MouseWindowTest& t) {
+            t.Find<CSliderUI>(slider)->SetValue(value);
+            t.Notify(t.Find(slider), "valuechanged");
+        };
+    };
+    const auto choose = [](const char* option, bool selected) {
+        return [option, selected](MouseWindowTest& t) {
+            t.Find<COptionUI>(option)->Selected(selected);
+            t.Notify(t.Find(option), "selectchanged");
+        };
+    };
+    const auto stage = [](int n, const char* key) {
+        return [n, key](const Json::Value& r) { return r["DPIStages"]["StageDPIs"][n][key]; };
+    };
+    const auto system = [](const char* key) {
+        return [key](const Json::Value& r) { return r["SystemStages"][key]; };
+    };
+    const Step steps[] = {
+        {"DPI_edit_1", typeInto("DPI_edit_1", "4050"), stage(1, "StageDPIX"), 38, 16, 38},
+        {"DPI_slider_3", slide("DPI_slider_3", 60), stage(3, "StageDPIX"), 60, 18, 60},
+        {"DPI_enable_check_4", choose("DPI_enable_check_4", false), stage(4, "StageActive"), 0, 20,
+         53},
+        {"polling_rate_option_1", choose("polling_rate_option_1", true),
+         [](const Json::Value& r) { return r["ReportStages"]["StageActive"]; }, 1, 14, 1},
+        {"DPI_edit_2 past the top", typeInto("DPI_edit_2", "99999999999"), stage(2, "StageDPIX"),
+         73, 17, 73},
+        {"pointer_speed_slider", slide("pointer_speed_slider", 7), system("MouseSpeed"), 7, -1, 0},
+        {"pointer_precision_check", choose("pointer_precision_check", false),
+         system("PointerPrecision"), 0, -1, 0},
+        {"scroll_speed_slider", slide("scroll_speed_slider", 5), system("WheelScorlllinse"), 5, -1,
+         0},
+        {"scrolls_page_check", choose("scrolls_page_check", true), system("ScorllPage"), 1, -1, 0},
+        {"double_click_slider", slide("double_click_slider", 600), system("DoubleClickTime"), 600,
+         -1, 0},
+    };
+    Bytes record = DefaultRecord();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act(*this);
+        EXPECT_EQ(step.saved(SavedRecord()), step.expected);
+        const std::vector<Bytes> sent = TakeSent();
+        if (step.recordByte < 0) {
+            EXPECT_TRUE(sent.empty()) << sent.size() << " reports";
+            continue;
+        }
+        record[static_cast<std::size_t>(step.recordByte)] =
+            static_cast<std::uint8_t>(step.recordValue);
+        EXPECT_EQ(WrittenRecord(sent), record);
+        EXPECT_EQ(m_firmware.Device().Memory(0, kMouseStateSize), record);
+    }
+    // The edits show the DPI of the index they snapped to.
+    EXPECT_EQ(Find<CEditUI>("DPI_edit_1")->GetText(), "4000");
+    EXPECT_EQ(Find<CEditUI>("DPI_edit_2")->GetText(), "10000");
+    // The scroll slider's change cleared scrolling by page before the check set it again.
+    EXPECT_TRUE(Find<COptionUI>("scrolls_page_check")->IsSelected());
+}
+
+TEST_F(MouseWindowTest, TheDpiButtonOnTheMouseComesBackThroughTheSyncInterface) {
+    // The mouse steps through the stages the host wrote.
+    Find<CSliderUI>("DPI_slider_0")->SetValue(8);
+    Notify(Find("DPI_slider_0"), "valuechanged");
+    ASSERT_EQ(m_firmware.State().activeStage, 1);
+    ASSERT_EQ(SavedRecord()["DPIStages"]["StageActive"].asInt(), 1);
+
+    m_firmware.PressDpiButton();  // 01 01 04 on the notification interface
+
+    ASSERT_TRUE(RunEventsUntil(
+        [&] { return SavedRecord()["DPIStages"]["StageActive"].asInt() == 2; }, 3000));
+    EXPECT_EQ(m_mouse->GetActiveStage(), 2);
+    // The page marks the new active stage's slider.
+    EXPECT_EQ(Find<CSliderUI>("DPI_slider_2")->GetBkImage(), "Control/SliderBar_BK3.png");
+    EXPECT_EQ(Find<CSliderUI>("DPI_slider_1")->GetBkImage(), "Control/SliderBar_BK1.png");
+}
+
+TEST_F(MouseWindowTest, DefaultsRestoreTheDefaultProfileAndWriteItToTheMouse) {
+    Find<CSliderUI>("DPI_slider_0")->SetValue(30);
+    Notify(Find("DPI_slider_0"), "valuechanged");
+    ASSERT_EQ(SavedRecord()["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), 30);
+    TakeSent();
+    std::vector<std::string> asked;
+    SetMessageBoxScript([&](const MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        return 1;
+    });
+
+    Notify(Find("default_btn"), "click");
+
+    EXPECT_EQ(asked, std::vector<std::string>{"message_text_22"});
+    EXPECT_EQ(SavedRecord()["DPIStages"]["StageDPIs"][0]["StageDPIX"].asInt(), 4);
+    EXPECT_EQ(Find<CSliderUI>("DPI_slider_0")->GetValue(), 4);
+    std::vector<std::uint8_t> commands;
+    for (const Bytes& report : TakeSent()) commands.push_back(report.at(Offset::CommandCode));
+    // Information block, then the key table, then the state record.
+    EXPECT_EQ(commands,
+              (std::vector<std::uint8_t>{0x03, 0x01, 0x09, 0x02, 0x01, 0x06, 0x06, 0x02}));
+    EXPECT_EQ(m_firmware.Device().Memory(0, kMouseStateSize), DefaultRecord());
+}
+
+}  // namespace
