@@ -23,7 +23,10 @@ fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     out="$PWD/tolmi-q318-screenshot.png"
     echo "No display found: writing a screenshot of the main window to $out instead."
-    "$bin/tolmi-q318" --screenshot "$out"
+    # With the simulated mouse the screenshot shows its DPI page.
+    tab=()
+    [ "$with_sim" = 1 ] && tab=(--tab dpi)
+    "$bin/tolmi-q318" --screenshot "$out" "${tab[@]}"
     exit $?
 fi
 "$bin/tolmi-q318"

@@ -21,6 +21,7 @@
 #include "app/AppMessages.h"
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
+#include "device/TavrinUSBDevice.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 
@@ -28,18 +29,44 @@ namespace {
 
 struct Options {
     std::string screenshotFile;  // --screenshot FILE: render the window and exit
+    std::string screenshotTab;   // --tab NAME: the function tab shown in the screenshot
 };
 
+// The function tabs a screenshot can show, by the names the usage text gives.
+struct TabChoice {
+    const char* name;
+    const char* option;
+};
+constexpr TabChoice kScreenshotTabs[] = {
+    {"lighting", "deng_Op_tab"}, {"buttons", "key_Op_tab"},   {"macros", "macro_Op_tab"},
+    {"dpi", "system_Op_tab"},    {"recoil", "cursor_Op_tab"},
+};
+
+const char* TabOptionName(std::string_view name) {
+    for (const TabChoice& tab : kScreenshotTabs)
+        if (name == tab.name) return tab.option;
+    return nullptr;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
+    bool understood = true;
+    for (int i = 1; i < argc && understood; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             options.screenshotFile = argv[++i];
+        } else if (std::strcmp(argv[i], "--tab") == 0 && i + 1 < argc &&
+                   TabOptionName(argv[i + 1]) != nullptr) {
+            options.screenshotTab = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tolmi-q318 [--screenshot FILE.png]\n");
-            return false;
+            understood = false;
         }
     }
-    return true;
+    // A tab only chooses what a screenshot shows.
+    if (understood && (options.screenshotTab.empty() || !options.screenshotFile.empty()))
+        return true;
+    std::fprintf(stderr,
+                 "usage: tolmi-q318 [--screenshot FILE.png "
+                 "[--tab lighting|buttons|macros|dpi|recoil]]\n");
+    return false;
 }
 
 // Prints "mapped <ms>" when the first window is exposed, counted from the launch
@@ -106,13 +133,22 @@ void RegisterSharedMessages() {
     messages.lightRequest = RegisterWindowMessage(kLightRequestMessageName);
 }
 
-// Saves the window once its first screen fit has run and the event queue is idle.
-void ScheduleScreenshot(CMainWnd& window, const std::string& file, int& exitCode) {
+// Saves the window once its first screen fit has run and the event queue is idle; with
+// a tab name, that function tab of the shown device page is chosen first, as a click
+// would choose it.
+void ScheduleScreenshot(CMainWnd& window, const Options& options, int& exitCode) {
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, [poll, &window, file, &exitCode] {
+    const std::string file = options.screenshotFile;
+    const std::string tab = options.screenshotTab;
+    QObject::connect(poll, &QTimer::timeout, [poll, &window, file, tab, &exitCode] {
         // Devices attached at start open 500 ms later; their pages show values then.
         if (!window.HasFitted() || window.Selector().HasPendingOpen()) return;
         poll->stop();
+        if (CTavrinUSBDevice* device = tab.empty() ? nullptr : window.CurrentDevice()) {
+            auto* option = dynamic_cast<COptionUI*>(
+                window.GetPaintManager().FindSubControlByName(device, TabOptionName(tab)));
+            if (option != nullptr) option->Selected(true, true);
+        }
         QTimer::singleShot(100, [&window, file, &exitCode] {
             exitCode = window.SaveScreenshot(file) ? 0 : 1;
             if (exitCode != 0)
@@ -168,7 +204,7 @@ int main(int argc, char** argv) {
     CMessageBus bus;
     if (!screenshot) bus.Listen(window->GetHWND());
     int exitCode = 0;
-    if (screenshot) ScheduleScreenshot(*window, options.screenshotFile, exitCode);
+    if (screenshot) ScheduleScreenshot(*window, options, exitCode);
     const std::unique_ptr<QSocketNotifier> terminateWatch = CloseOnTerminateSignal(*window);
 
     CPaintManagerUI::MessageLoop();

@@ -73,6 +73,26 @@ TEST_F(ProgramProcessTest, ScreenshotWritesTheFittedMainWindow) {
     EXPECT_EQ(image.height(), 640);
 }
 
+TEST_F(ProgramProcessTest, CommandLineMistakesEndWithTheUsage) {
+    const QString file = QString::fromStdString(m_root.Path() + "/never.png");
+    const QStringList mistakes[] = {
+        {"--tab", "dpi"},  // a tab only goes with a screenshot
+        {"--screenshot", file, "--tab", "sideways"},
+        {"--screenshot"},
+        {"--bogus"},
+    };
+    for (const QStringList& arguments : mistakes) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess run;
+        run.setProcessEnvironment(ChildEnvironment(m_root.Path()));
+        run.start(QString::fromStdString(Program()), arguments);
+        ASSERT_TRUE(run.waitForFinished(20000));
+        EXPECT_EQ(run.exitCode(), 2);
+        EXPECT_TRUE(run.readAllStandardError().contains("usage: tolmi-q318"));
+        EXPECT_FALSE(std::filesystem::exists(file.toStdString()));
+    }
+}
+
 TEST_F(ProgramProcessTest, ScreenshotRunsBesideARunningInstance) {
     m_first.setProcessEnvironment(ChildEnvironment(m_root.Path()));
     m_first.start(QString::fromStdString(Program()), {});
