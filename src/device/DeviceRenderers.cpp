@@ -38,7 +38,7 @@ void CTavrinUSBDevice::SetRendererState(const RendererState& state) {
 }
 
 void CTavrinUSBDevice::RenderBreathing() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     WheelColour colour{record.red, record.green, record.blue};
     std::uint8_t step = 0;
     {
@@ -58,7 +58,7 @@ void CTavrinUSBDevice::RenderBreathing() {
 }
 
 void CTavrinUSBDevice::RenderFourColourCycle() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     WheelColour colour;
     std::uint8_t step = 0;
     {
@@ -79,12 +79,12 @@ void CTavrinUSBDevice::RenderFourColourCycle() {
 }
 
 void CTavrinUSBDevice::RenderStatic() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     FillLeds(record.red, record.green, record.blue, BrightnessAtLevel(record.brightness));
 }
 
 void CTavrinUSBDevice::RenderSpectrumCycle() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     WheelColour colour;
     {
         const std::scoped_lock lock(m_rendererLock);
@@ -96,7 +96,7 @@ void CTavrinUSBDevice::RenderSpectrumCycle() {
 }
 
 void CTavrinUSBDevice::RenderBlink() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     const std::uint32_t now = Now();
     WheelColour colour{record.red, record.green, record.blue};
     bool on = false;
@@ -120,7 +120,7 @@ void CTavrinUSBDevice::RenderBlink() {
 }
 
 void CTavrinUSBDevice::RenderBlinkFourColours() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     const std::uint32_t now = Now();
     WheelColour colour;
     bool on = false;
@@ -141,6 +141,21 @@ void CTavrinUSBDevice::RenderBlinkFourColours() {
         FillLeds(colour.red, colour.green, colour.blue, BrightnessAtLevel(record.brightness));
     else
         FillLeds(0, 0, 0, 0);
+}
+
+LightRecord CTavrinUSBDevice::RenderRecord() const {
+    const std::scoped_lock lock(m_lightRecordLock);
+    return m_renderOverride.value_or(m_lightRecord);
+}
+
+void CTavrinUSBDevice::RenderWith(const LightRecord& record, const std::function<void()>& render) {
+    {
+        const std::scoped_lock lock(m_lightRecordLock);
+        m_renderOverride = record;
+    }
+    render();
+    const std::scoped_lock lock(m_lightRecordLock);
+    m_renderOverride.reset();
 }
 
 void CTavrinUSBDevice::RenderAllOff() {

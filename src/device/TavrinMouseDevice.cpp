@@ -356,6 +356,7 @@ int CTavrinMouseDevice::ApplyLightInfo() {
     {
         const std::scoped_lock lock(m_effectListLock);
         m_profile.LedEffects() = effects;
+        m_customStarted = false;  // the list starts again at its first step
     }
     return 1;
 }
@@ -378,19 +379,20 @@ std::string_view CTavrinMouseDevice::LightThreadExitText() const {
 void CTavrinMouseDevice::LoadNameLists() {
     const CMacroStore store(GetProfileFolder(), MacroListFileName(GetKindName()));
     m_macroNames = store.Names();
+    // A light name list changes only when its file has this device's row.
     const int index = GetDeviceIndex();
-    const std::vector<LightModeName> builtIn =
-        LoadBuiltInModeNames(FileInFolder(GetDefaultDataFolder(), "default_light.json"), index);
-    if (!builtIn.empty()) {
+    const Json::Value defaults =
+        LoadLightConfig(FileInFolder(GetDefaultDataFolder(), kDefaultLightFileName));
+    if (HasBuiltInModeRow(defaults, index)) {
         m_builtInNames.clear();
         m_builtInVisible.clear();
-        for (const LightModeName& name : builtIn) {
+        for (const LightModeName& name : ReadBuiltInModeNames(defaults, index)) {
             m_builtInNames.push_back(name.name);
             m_builtInVisible.push_back(name.visible ? 1 : 0);
         }
     }
-    const std::vector<std::string> custom = ReadCustomModeNames(m_profile.LightConfig(), index);
-    if (!custom.empty()) m_customNames = custom;
+    if (HasCustomModeRow(m_profile.LightConfig(), index))
+        m_customNames = ReadCustomModeNames(m_profile.LightConfig(), index);
 }
 
 void CTavrinMouseDevice::RefreshPanels() {

@@ -27,6 +27,8 @@ inline constexpr std::size_t kMouseRippleZones = 9;
 inline constexpr std::size_t kMouseRippleQueue = 23;  // calls per ripple pass
 inline constexpr int kMouseFlowWheelPeriod = 192;
 inline constexpr int kMouseFlowWavePeriod = 96;
+// Lighting modes from here on are the user's custom modes, played from their effect list.
+inline constexpr int kMouseFirstCustomMode = 10;
 // The LED whose colour the logo preview shows.
 inline constexpr std::size_t kMouseLogoLed = 0;
 
@@ -109,6 +111,10 @@ public:
     // Light renderers; they write the LED colour buffer only.
     void RenderFlow();
     void RenderRipple();
+    // Plays the current custom mode's effect list: each step is rendered with its own
+    // mode, brightness, speed and colour until its time has passed, then the next one.
+    // `steps` light-clock steps have passed since the last call; true when it rendered.
+    bool PlayCustomList(std::uint64_t steps);
 
     // Profile and device values for the panels.
     CMouseProfiledata& Profile() { return m_profile; }
@@ -145,6 +151,8 @@ public:
     const std::vector<std::string>& CustomModeNames() const { return m_customNames; }
 
 protected:
+    // Custom modes play their effect list at every pass; the others as in the base.
+    void RunLightSteps(std::uint64_t steps) override;
     // The base's previews, the "light_0_N" previews and the logo (LED kMouseLogoLed);
     // the base's PushLightFrame runs it too.
     void ShowLedPreviews() override;
@@ -197,6 +205,11 @@ private:
     CControlUI* m_macroPanel = nullptr;
     CControlUI* m_shootPanel = nullptr;
     CControlUI* m_hint = nullptr;  // "device_tishi_info"
+    // Where the custom mode's player is; under m_effectListLock.
+    std::size_t m_customEntry = 0;
+    std::uint32_t m_customEntryStart = 0;
+    int m_customSteps = 0;
+    bool m_customStarted = false;
     // Renderer state; light thread only.
     int m_flowPhase = 0;
     int m_ripplePosition = 0;

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -266,6 +267,10 @@ public:
     void SetLightClockSource(CLightStepClock::TimeSource source);
 
 protected:
+    // What the renderers draw: the object's light record, or while RenderWith runs, the
+    // record it was given (a custom mode renders each of its steps with its own values).
+    LightRecord RenderRecord() const;
+    void RenderWith(const LightRecord& record, const std::function<void()>& render);
     // Sets the renderer colour of every LED (under the LED lock).
     void FillLeds(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t intensity);
     // Runs `write` on the LED colour buffer under its lock; for the kinds' renderers.
@@ -328,6 +333,7 @@ private:
     std::vector<std::uint32_t> m_ledColours;
     mutable std::mutex m_lightRecordLock;
     LightRecord m_lightRecord;
+    std::optional<LightRecord> m_renderOverride;
     std::vector<LedEntry> m_effectList;  // under m_effectListLock
     int m_effectCount = 0;
 

@@ -161,6 +161,14 @@ std::vector<LightModeName> ReadBuiltInModeNames(const Json::Value& defaultLight,
     return names;
 }
 
+bool HasBuiltInModeRow(const Json::Value& defaultLight, int deviceIndex) {
+    return DeviceRow(defaultLight, LightKey::DefaultLightName, deviceIndex).isArray();
+}
+
+bool HasCustomModeRow(const Json::Value& lightConfig, int deviceIndex) {
+    return DeviceRow(lightConfig, LightKey::LightInfo, deviceIndex).isArray();
+}
+
 std::vector<std::string> ReadCustomModeNames(const Json::Value& lightConfig, int deviceIndex) {
     std::vector<std::string> names;
     const Json::Value& row = DeviceRow(lightConfig, LightKey::LightInfo, deviceIndex);

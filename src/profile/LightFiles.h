@@ -109,6 +109,9 @@ std::vector<LightModeName> LoadBuiltInModeNames(const std::string& path, int dev
 // empty when the row is missing. Elements that are not objects keep their place with
 // an empty name.
 std::vector<LightModeName> ReadBuiltInModeNames(const Json::Value& defaultLight, int deviceIndex);
+// Whether the file has a row (an array, maybe empty) for device `deviceIndex`.
+bool HasBuiltInModeRow(const Json::Value& defaultLight, int deviceIndex);
+bool HasCustomModeRow(const Json::Value& lightConfig, int deviceIndex);
 // The custom mode names of device `deviceIndex` from the light configuration.
 std::vector<std::string> ReadCustomModeNames(const Json::Value& lightConfig, int deviceIndex);
 // The "default_light.json" document with row d = rows[d].

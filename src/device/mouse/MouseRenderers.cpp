@@ -13,6 +13,7 @@ constexpr int kFlowLedStride = 7;
 constexpr std::uint8_t kRippleFade = 24;
 constexpr std::uint8_t kNoLed = 0xFF;
 constexpr std::size_t kZoneWheelStride = 21;
+constexpr int kMaxLightSteps = 1024;  // counting further changes nothing
 
 // Up to three LEDs per zone; kNoLed ends a zone early.
 constexpr std::array<std::array<std::uint8_t, 3>, kMouseRippleZones> kRippleZones = {{
@@ -41,7 +42,7 @@ int Wrap(int value, int period) {
 }  // namespace
 
 void CTavrinMouseDevice::RenderFlow() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     const bool multi = record.multiColour != 0;
     const int period = multi ? kMouseFlowWheelPeriod : kMouseFlowWavePeriod;
     m_flowPhase = Wrap(m_flowPhase + (record.direction == 1 ? 1 : -1), period);
@@ -62,7 +63,7 @@ void CTavrinMouseDevice::RenderFlow() {
 }
 
 void CTavrinMouseDevice::RenderRipple() {
-    const LightRecord record = GetLightRecord();
+    const LightRecord record = RenderRecord();
     for (auto& zone : m_rippleIntensity)
         zone = static_cast<std::uint8_t>(zone > kRippleFade ? zone - kRippleFade : 0);
     // The shift queue walks past the zones and then rests before the next pass.
@@ -81,6 +82,53 @@ void CTavrinMouseDevice::RenderRipple() {
             }
         }
     });
+}
+
+void CTavrinMouseDevice::RunLightSteps(std::uint64_t steps) {
+    if (CurrentLightMode() < kMouseFirstCustomMode) {
+        CTavrinUSBDevice::RunLightSteps(steps);
+        return;
+    }
+    if (PlayCustomList(steps)) PostLedPreviews();
+}
+
+bool CTavrinMouseDevice::PlayCustomList(std::uint64_t steps) {
+    LedEffect entry;
+    {
+        const std::scoped_lock lock(m_effectListLock);
+        const std::vector<LedEffect>& effects = m_profile.LedEffects();
+        if (effects.empty()) return false;
+        const std::uint32_t now = Now();
+        if (!m_customStarted || m_customEntry >= effects.size()) {
+            m_customStarted = true;
+            m_customEntry = 0;
+            m_customEntryStart = now;
+            m_customSteps = kMaxLightSteps;  // a step shows at once
+        } else if (now - m_customEntryStart >= effects[m_customEntry].time) {
+            m_customEntry = (m_customEntry + 1) % effects.size();
+            m_customEntryStart = now;
+            m_customSteps = kMaxLightSteps;
+        }
+        entry = effects[m_customEntry];
+        m_customSteps = static_cast<int>(std::min<std::uint64_t>(
+            static_cast<std::uint64_t>(m_customSteps) + steps, kMaxLightSteps));
+        if (m_customSteps < static_cast<int>(BlinkFactorAtSpeed(entry.speed))) return false;
+        m_customSteps = 0;
+    }
+    LightRecord record;
+    record.mode = entry.mode;
+    record.brightness = entry.brightness;
+    record.speed = entry.speed;
+    record.direction = entry.direction;
+    record.multiColour = entry.multiColour;
+    record.red = entry.red;
+    record.green = entry.green;
+    record.blue = entry.blue;
+    bool rendered = false;
+    // A step names a built-in mode; one naming a custom mode shows nothing.
+    if (entry.mode < kMouseFirstCustomMode)
+        RenderWith(record, [&] { rendered = RenderLightMode(entry.mode); });
+    return rendered;
 }
 
 bool CTavrinMouseDevice::RenderLightMode(int mode) {
@@ -114,7 +162,7 @@ bool CTavrinMouseDevice::RenderLightMode(int mode) {
             RenderBlinkFourColours();
             return true;
         default:
-            // Custom modes are played by the lighting panel's effect player.
+            // Custom modes play their effect list (PlayCustomList).
             return false;
     }
 }

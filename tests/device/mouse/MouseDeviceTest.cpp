@@ -16,6 +16,7 @@
 
 #include "device/TavrinMouseDevice.h"
 #include "device/channel/ProtocolTable.h"
+#include "profile/LightFiles.h"
 #include "profile/MacroStore.h"
 #include "sim/MouseFirmware.h"
 #include "sim/VirtualBusServer.h"
@@ -291,6 +292,40 @@ TEST_F(MouseDeviceTest, KeysOfMacrosThatNoLongerExistGetTheirDefaults) {
     EXPECT_EQ(m_device.Profile().GetKeyList()[4].current, (KeyAssignment{4, 0x10, 0x08, 0x00}));
 }
 
+// Macro names always come from the macro list; a light name list changes only when its
+// file has the mouse's row, and an empty row empties it.
+TEST_F(MouseDeviceTest, NameListsComeFromTheMacroListAndTheMouseRowsOfTheLightFiles) {
+    m_device.SetDeviceIndex(kDeviceIndexMouse);
+    const auto writeConfig = [&](const std::string& text) {
+        std::ofstream(m_device.GetProfileFolder() + "velko_light.config") << text;
+        m_device.LoadProfile();  // the light configuration is read with the lighting
+    };
+    CMacroStore store(m_device.GetProfileFolder(), MacroListFileName("mouse"));
+    ASSERT_EQ(store.Add(), 0);
+    ASSERT_EQ(store.Add(), 1);
+    writeConfig(
+        R"({"LightInfo":[[{"LightName":"Keys"}],[{"LightName":"Sunset","Guid":"g1"},{"LightName":"Ocean","Guid":"g2"}]]})");
+
+    m_device.LoadNameLists();
+
+    EXPECT_EQ(m_device.MacroNames(), (std::vector<std::string>{"macro_1", "macro_2"}));
+    ASSERT_EQ(m_device.BuiltInModeNames().size(), 10u);  // the shipped names of the mouse
+    EXPECT_EQ(m_device.BuiltInModeNames()[0], "Static");
+    EXPECT_EQ(m_device.BuiltInModeVisible().size(), 10u);
+    EXPECT_EQ(m_device.CustomModeNames(), (std::vector<std::string>{"Sunset", "Ocean"}));
+
+    ASSERT_TRUE(store.Delete(0));
+    writeConfig(R"({"LightInfo":[[{"LightName":"Keys"}]]})");  // no row for the mouse
+    m_device.LoadNameLists();
+    EXPECT_EQ(m_device.MacroNames(), std::vector<std::string>{"macro_2"});
+    EXPECT_EQ(m_device.CustomModeNames(), (std::vector<std::string>{"Sunset", "Ocean"}));
+
+    writeConfig(R"({"LightInfo":[[],[]]})");
+    m_device.LoadNameLists();
+    EXPECT_TRUE(m_device.CustomModeNames().empty());
+    EXPECT_EQ(m_device.BuiltInModeNames().size(), 10u);
+}
+
 TEST_F(MouseDeviceTest, WithoutShootFilesTheShootImageHoldsFourEmptyGuns) {
     m_device.OpenDevice();
     Sim().ClearReceived();
@@ -484,6 +519,98 @@ TEST(MouseRenderers, TheRippleStaysInsideTheLedBuffer) {
         for (int frame = 0; frame < 1000; ++frame) device.RenderFlow();
     }
     EXPECT_EQ(device.GetLedColours().size(), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+// A custom mode plays its steps in turn, each with its own mode and colour, for the
+// step's time; the object's own light record stays as it was.
+TEST(MouseRenderers, ACustomModePlaysItsStepsEachForItsTime) {
+    CTavrinMouseDevice device;
+    device.SetLedCount(8);
+    std::uint32_t now = 1000;
+    device.SetTickSource([&now] { return now; });
+    LightRecord own;
+    own.mode = 11;
+    own.red = 0x11;
+    const LightRecord::Words words = own.ToWords();
+    device.SetLightInfo(words.first, words.second, words.third);
+    LedEffect red;
+    red.mode = 0;  // static
+    red.brightness = 4;
+    red.speed = 4;
+    red.red = 0xC0;
+    red.time = 100;
+    LedEffect dark;
+    dark.mode = 7;  // all off
+    dark.speed = 4;
+    dark.time = 50;
+    LedEffect unknown;
+    unknown.mode = 12;  // a custom mode cannot be a step
+    unknown.speed = 4;
+    unknown.time = 50;
+    device.Profile().LedEffects() = {red, dark, unknown};
+
+    struct Pass {
+        std::uint32_t at;
+        std::uint64_t steps;
+        bool rendered;
+        std::uint32_t led;  // LED 5 afterwards
+    };
+    const std::uint32_t shownRed = PackLedColour(0xC0, 0, 0, 255);
+    const Pass passes[] = {
+        {1000, 1, true, shownRed},   // the first step shows at once
+        {1040, 3, false, shownRed},  // speed 4 renders every 7 light-clock steps
+        {1060, 4, true, shownRed},   //
+        {1100, 1, true, 0},          // the first step's 100 ms are over
+        {1150, 1, false, 0},         // the third step names no renderer
+        {1200, 1, true, shownRed},   // and after it the list starts again
+    };
+    for (const Pass& pass : passes) {
+        SCOPED_TRACE(pass.at);
+        now = pass.at;
+        EXPECT_EQ(device.PlayCustomList(pass.steps), pass.rendered);
+        EXPECT_EQ(device.GetLedColours()[5], pass.led);
+    }
+    EXPECT_EQ(device.GetLightRecord().red, 0x11);
+
+    device.Profile().LedEffects().clear();
+    EXPECT_FALSE(device.PlayCustomList(100));
+}
+
+}  // namespace
+
+namespace {
+
+// The flow's phase moves one place per frame and wraps at both ends; LED i shows the
+// colour wheel seven places further than LED i - 1.
+TEST(MouseRenderers, TheFlowStepsItsPhaseInTheDirectionAndWraps) {
+    struct Case {
+        std::uint8_t direction;
+        std::uint32_t led0, led1;
+    };
+    // Wheel entries: 0 = (255, 1, 0), 2 = (255, 5, 0), 7 = (255, 22, 0), 9 = (255, 32, 0).
+    const Case cases[] = {
+        {1, PackLedColour(255, 5, 0, 255), PackLedColour(255, 32, 0, 255)},  // phase 1
+        {0, PackLedColour(255, 1, 0, 255), PackLedColour(255, 22, 0, 255)},  // phase 191
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        CTavrinMouseDevice device;
+        device.SetLedCount(8);
+        LightRecord light;
+        light.mode = 4;
+        light.brightness = 4;
+        light.multiColour = 1;
+        light.direction = c.direction;
+        const LightRecord::Words words = light.ToWords();
+        device.SetLightInfo(words.first, words.second, words.third);
+        device.RenderFlow();
+        EXPECT_EQ(device.GetLedColours()[0], c.led0);
+        EXPECT_EQ(device.GetLedColours()[1], c.led1);
+    }
 }
 
 }  // namespace
