@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "app/DeviceSelector.h"
-#include "panels/PanelRoute.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
 #include "device/tables/DeviceTables.h"
+#include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
 
@@ -149,6 +149,7 @@ private:
     void OnRestoreDefaults();
     void OnToggleLightControl();
     void OpenDesktopSettings(int page);
+    void OnRawDpiPair(const PanelRoute& route);
     void OpenMacroActionMenu();
     void CloseToTray();
 

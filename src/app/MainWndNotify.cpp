@@ -14,6 +14,7 @@
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "device/TavrinUSBDevice.h"
+#include "device/mouse/MouseDpiPanel.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 #include "ui/UIScreen.h"
@@ -156,6 +157,9 @@ void CMainWnd::Dispatch(const RouteHit& hit, TNotifyUI* notify, const MenuCmd* m
         case Route::OpenDesktopSettings:
             OpenDesktopSettings(hit.number);
             break;
+        case Route::RawDpiPair:
+            OnRawDpiPair(route);
+            break;
         case Route::RestoreDefaults:
             OnRestoreDefaults();
             break;
@@ -241,6 +245,18 @@ void CMainWnd::OnRestoreDefaults() {
     device->LoadDefaultProfile();
     device->WriteCurrentKeyTable(0);
     device->WriteStateRecord(0, 0, 1, m_screenWidth, m_screenHeight);
+}
+
+void CMainWnd::OnRawDpiPair(const PanelRoute& route) {
+    CPaintManagerUI& pm = GetPaintManager();
+    auto* slider = dynamic_cast<CSliderUI*>(
+        pm.FindControl(MakeNumberedName("velko_DPI_slider_", route.number)));
+    auto* edit =
+        dynamic_cast<CEditUI*>(pm.FindControl(MakeNumberedName("velko_DPI_edit_", route.number)));
+    if (route.type == "movevaluechanged")
+        ShowRawDpiWhileMoving(slider, edit);
+    else
+        CommitRawDpiEdit(edit, slider);
 }
 
 void CMainWnd::OpenDesktopSettings(int page) {

@@ -125,7 +125,7 @@ constexpr RouteRow kRoutes[] = {
     {"valuechanged", "6533_MicMoniter_slider", P, I, Panel, HeadsetAudio, -1},
 
     // ---- movevaluechanged: the live DPI display ----
-    {"movevaluechanged", "velko_DPI_slider_", N, I, Panel, DpiPointer, -1},
+    {"movevaluechanged", "velko_DPI_slider_", N, I, RawDpiPair, kNoPanel, -1},
     {"movevaluechanged", "DPI_slider_", N, I, Panel, DpiPointer, -1},
 
     // ---- itemselect ----
@@ -147,7 +147,7 @@ constexpr RouteRow kRoutes[] = {
     {"itemselect", "keyset_combokey_combo", P, I, Panel, KeyAssignment, -1},
 
     // ---- killfocus ----
-    {"killfocus", "velko_DPI_edit_", N, I, Panel, DpiPointer, -1},
+    {"killfocus", "velko_DPI_edit_", N, I, RawDpiPair, kNoPanel, -1},
     {"killfocus", "DPI_edit_", N, I, Panel, DpiPointer, -1},
     {"killfocus", "deng_edit_R", P, I, Panel, Lighting, -1},
     {"killfocus", "deng_edit_G", P, I, Panel, Lighting, -1},

@@ -39,6 +39,7 @@ enum class Route {
     Exit,
     OpenAbout,
     OpenSettingsCentred,
+    RawDpiPair,  // "velko_DPI_slider_" N and "velko_DPI_edit_" N of any page
     Panel,
 };
 

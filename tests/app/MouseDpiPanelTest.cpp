@@ -294,6 +294,40 @@ TEST(MouseDpiPanelUnboundTest, MissingControlsDoNothingAndReadAsZero) {
     EXPECT_TRUE(stages.empty());
 }
 
+// The raw pair stores nothing: the edit follows the slider, a committed edit is clamped.
+TEST(RawDpiPairTest, TheEditFollowsTheSliderAndACommittedEditIsClamped) {
+    CPanelWindow window(
+        "<Window size=\"300,60\"><VerticalLayout>"
+        "<Slider name=\"velko_DPI_slider_0\" height=\"20\" min=\"0\" max=\"7000\"/>"
+        "<Edit name=\"velko_DPI_edit_0\" height=\"20\"/>"
+        "</VerticalLayout></Window>");
+    ASSERT_TRUE(window.Create(kNoWindow, "raw", UIStyle::Popup, 0, 0, 0, 300, 60));
+    auto* slider = window.Find<CSliderUI>("velko_DPI_slider_0");
+    auto* edit = window.Find<CEditUI>("velko_DPI_edit_0");
+    ASSERT_TRUE(slider && edit);
+
+    slider->SetValue(1600);
+    ShowRawDpiWhileMoving(slider, edit);
+    EXPECT_EQ(edit->GetText(), "1599");
+
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int slider;
+    };
+    const Case cases[] = {
+        {"3200", "3200", 3200}, {"150", "200", 200},  {"9000", "6500", 6500},
+        {"", "200", 200},       {"12ab", "200", 200}, {"99999999999", "6500", 6500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->SetText(c.typed);
+        CommitRawDpiEdit(edit, slider);
+        EXPECT_EQ(edit->GetText(), c.shown);
+        EXPECT_EQ(slider->GetValue(), c.slider);
+    }
+}
+
 // Builds layouts with the program's tag table, as the main window does.
 class CTagCallback : public IDialogBuilderCallback {
 public:

@@ -276,3 +276,14 @@ PanelOutcome OnPointerControlChanged(CMouseDpiPanel& panel, PointerControl contr
     }
     return PanelOutcome::SaveProfile;
 }
+
+void ShowRawDpiWhileMoving(const CSliderUI* slider, CEditUI* edit) {
+    if (slider && edit) edit->SetText(std::to_string(slider->GetValue() - 1));
+}
+
+void CommitRawDpiEdit(CEditUI* edit, CSliderUI* slider) {
+    if (!edit) return;
+    const int dpi = std::clamp(ParseNumber(edit->GetText()), kRawDpiLowest, kRawDpiHighest);
+    edit->SetText(std::to_string(dpi));
+    if (slider) slider->SetValue(dpi);
+}

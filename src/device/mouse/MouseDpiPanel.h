@@ -87,3 +87,11 @@ PanelOutcome OnPollingOptionClicked(CMouseDpiPanel& panel, int option, SystemVal
 enum class PointerControl { Speed, Precision, ScrollLines, ScrollPage, DoubleClick };
 PanelOutcome OnPointerControlChanged(CMouseDpiPanel& panel, PointerControl control,
                                      SystemValues& values);
+
+// The raw DPI pair some skins have, "velko_DPI_slider_" N with "velko_DPI_edit_" N on any
+// device page: the edit follows the slider while it moves (its value - 1), and a
+// committed edit is clamped and moves the slider. Nothing is stored or sent.
+inline constexpr int kRawDpiLowest = 200;
+inline constexpr int kRawDpiHighest = 6500;
+void ShowRawDpiWhileMoving(const CSliderUI* slider, CEditUI* edit);
+void CommitRawDpiEdit(CEditUI* edit, CSliderUI* slider);
