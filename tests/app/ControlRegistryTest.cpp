@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
 #include "controls/CircleProgressUI.h"
 #include "controls/DeviceKeyButtonUI.h"
@@ -10,18 +11,6 @@
 #include "ui/UILib.h"
 
 namespace {
-
-// Builds layouts with the program's tag table as callback, the way the main window does.
-class CTagCallback : public IDialogBuilderCallback {
-public:
-    explicit CTagCallback(CPaintManagerUI& pm) : m_pm(pm) {}
-    std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override {
-        return CreateControlForTag(tag, m_pm);
-    }
-
-private:
-    CPaintManagerUI& m_pm;
-};
 
 class ControlRegistryTest : public ::testing::Test {
 protected:

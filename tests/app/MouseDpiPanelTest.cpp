@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 
 #include "AppTestSupport.h"
+#include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
 #include "device/mouse/MouseDpiPanel.h"
 #include "ui/UILib.h"
@@ -328,31 +329,15 @@ TEST(RawDpiPairTest, TheEditFollowsTheSliderAndACommittedEditIsClamped) {
     }
 }
 
-// Builds layouts with the program's tag table, as the main window does.
-class CTagCallback : public IDialogBuilderCallback {
-public:
-    explicit CTagCallback(CPaintManagerUI& pm) : m_pm(pm) {}
-    std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override {
-        return CreateControlForTag(tag, m_pm);
-    }
-
-private:
-    CPaintManagerUI& m_pm;
-};
-
 template <class T>
 bool Is(CControlUI* control) {
     return dynamic_cast<T*>(control) != nullptr;
 }
 
 TEST(ShippedMousePageTest, TheDpiPageHoldsEveryPanelControl) {
-    CResourceManager& resources = CResourceManager::Instance();
-    const std::string oldPath = resources.GetResourcePath();
-    resources.SetResourcePath(ProgramFolder() + "skin/");
     CPaintManagerUI pm;
     CTagCallback callback(pm);
-    auto root = CDialogBuilder().Create("XML/DeviceXml/mousedevice.xml", {}, &callback, &pm);
-    resources.SetResourcePath(oldPath);
+    auto root = BuildShippedLayout("XML/DeviceXml/mousedevice.xml", pm, callback);
     ASSERT_NE(root, nullptr);
     CControlUI* page = pm.FindSubControlByName(root.get(), "mouse_dpi_page");
     ASSERT_NE(page, nullptr);

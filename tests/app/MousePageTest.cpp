@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "device/TavrinMouseDevice.h"
@@ -16,25 +17,10 @@ constexpr int kMouseKeys = 8;  // the device page table's counts for the mouse
 constexpr int kMouseLeds = 8;
 constexpr int kPictureTabs = 2;
 
-class CTagCallback : public IDialogBuilderCallback {
-public:
-    explicit CTagCallback(CPaintManagerUI& pm) : m_pm(pm) {}
-    std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override {
-        return CreateControlForTag(tag, m_pm);
-    }
-
-private:
-    CPaintManagerUI& m_pm;
-};
-
 class MousePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        CResourceManager& resources = CResourceManager::Instance();
-        const std::string oldPath = resources.GetResourcePath();
-        resources.SetResourcePath(ProgramFolder() + "skin/");
-        m_root = CDialogBuilder().Create(kDevicePageRows[0].pageLayout, {}, &m_callback, &m_pm);
-        resources.SetResourcePath(oldPath);
+        m_root = BuildShippedLayout(std::string(kDevicePageRows[0].pageLayout), m_pm, m_callback);
         m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_root.get());
         ASSERT_NE(m_mouse, nullptr);
         m_mouse->SetPageLayoutName(kDevicePageRows[0].pageLayout);

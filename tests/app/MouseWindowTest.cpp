@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "ShippedSkin.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
@@ -42,11 +43,7 @@ Bytes DefaultRecord() {
 class MouseWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisteredMessages& messages = AppMessages();
-        messages.instance = RegisterWindowMessage(kProductName);
-        messages.updateStatus = RegisterWindowMessage(kUpdateStatusMessageName);
-        messages.lightAnnounce = RegisterWindowMessage(kLightAnnounceMessageName);
-        messages.lightRequest = RegisterWindowMessage(kLightRequestMessageName);
+        RegisterProgramMessages();
         CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
         ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
         m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");

@@ -1,0 +1,41 @@
+#pragma once
+// Helpers for tests of the shipped skin: layouts built with the program's tag table, as
+// the main window builds them, and the program's registered messages.
+#include <memory>
+#include <string>
+
+#include "app/AppMessages.h"
+#include "app/ControlRegistry.h"
+#include "platform/Platform.h"
+#include "ui/UILib.h"
+
+class CTagCallback : public IDialogBuilderCallback {
+public:
+    explicit CTagCallback(CPaintManagerUI& pm) : m_pm(pm) {}
+    std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override {
+        return CreateControlForTag(tag, m_pm);
+    }
+
+private:
+    CPaintManagerUI& m_pm;
+};
+
+// One layout of the shipped skin beside the test program.
+inline std::unique_ptr<CControlUI> BuildShippedLayout(const std::string& layout,
+                                                      CPaintManagerUI& pm, CTagCallback& callback) {
+    CResourceManager& resources = CResourceManager::Instance();
+    const std::string oldPath = resources.GetResourcePath();
+    resources.SetResourcePath(ProgramFolder() + "skin/");
+    auto root = CDialogBuilder().Create(layout, {}, &callback, &pm);
+    resources.SetResourcePath(oldPath);
+    return root;
+}
+
+// The messages the program registers at start.
+inline void RegisterProgramMessages() {
+    RegisteredMessages& messages = AppMessages();
+    messages.instance = RegisterWindowMessage(kProductName);
+    messages.updateStatus = RegisterWindowMessage(kUpdateStatusMessageName);
+    messages.lightAnnounce = RegisterWindowMessage(kLightAnnounceMessageName);
+    messages.lightRequest = RegisterWindowMessage(kLightRequestMessageName);
+}
