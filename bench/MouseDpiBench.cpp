@@ -49,12 +49,7 @@ bool MeasureProfileSwitch(CTavrinMouseDevice& mouse, CMouseFirmware& firmware) {
         mouse.SetProfileText(run % 2 == 0 ? "bench-a" : "bench-b");
         firmware.Device().ClearReceived();
         const auto start = std::chrono::steady_clock::now();
-        mouse.LoadProfile();
-        mouse.FixMacroKeys();
-        mouse.RefreshPanels();
-        mouse.WriteStateRecord(0, 0, 1, 0, 0);
-        mouse.DownloadMacros();
-        mouse.WriteCurrentKeyTable(0);
+        mouse.ApplyProfileToDevice(CTavrinMouseDevice::ProfileChange::Chosen, 0, 0);
         const auto end = std::chrono::steady_clock::now();
         const double took = std::chrono::duration<double, std::milli>(end - start).count();
         const double floor = FloorOf(firmware.Device().ReceivedReports());

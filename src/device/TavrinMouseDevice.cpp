@@ -285,6 +285,17 @@ void CTavrinMouseDevice::LoadDefaultProfile() {
     RefreshPanels();
 }
 
+int CTavrinMouseDevice::ApplyProfileToDevice(ProfileChange change, int screenWidth,
+                                             int screenHeight) {
+    LoadProfile();
+    if (change == ProfileChange::Chosen) FixMacroKeys();
+    RefreshPanels();
+    WriteStateRecord(0, 0, 1, screenWidth, screenHeight);
+    const int macros = DownloadMacros();
+    WriteCurrentKeyTable(0);
+    return macros;
+}
+
 void CTavrinMouseDevice::SetDeviceIndex(int index) {
     CTavrinUSBDevice::SetDeviceIndex(index);
     m_profile.SetRecordIndex(0);

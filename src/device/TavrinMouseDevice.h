@@ -101,6 +101,14 @@ public:
     // Shows the profile's stages, polling rate and pointer values in the page's controls.
     void ShowDpiControls();
 
+    // ---- The orders of a profile change ----
+    // After another profile was made current (the profile timer): LoadProfile,
+    // FixMacroKeys, RefreshPanels, WriteStateRecord, DownloadMacros, WriteCurrentKeyTable.
+    // After the current profile was reset: the same without FixMacroKeys. Returns
+    // DownloadMacros' result, which the caller reports.
+    enum class ProfileChange { Chosen, Reset };
+    int ApplyProfileToDevice(ProfileChange change, int screenWidth, int screenHeight);
+
     // ---- The mouse's own ----
     // Finds the page controls (key buttons, LED previews, panels, picture tabs), takes
     // the selected profile of the kind's profile list and shows picture tab 0.

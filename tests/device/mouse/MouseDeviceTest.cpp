@@ -341,6 +341,32 @@ TEST_F(MouseDeviceTest, WithoutShootFilesTheShootImageHoldsFourEmptyGuns) {
     EXPECT_EQ(CommandsOf(SentWithoutProbes()), (std::vector<std::uint8_t>{0x03, 0x01, 0x17, 0x02}));
 }
 
+// Choosing another profile writes it whole: state record, macros (none here: only the
+// information block is read again), key table; a reset does the same.
+TEST_F(MouseDeviceTest, AChosenProfileGoesToTheMouseInItsOrder) {
+    m_device.SetProfileText("profile-b");
+    m_device.LoadProfile();
+    DpiStage stage = m_device.DpiStages().at(0);
+    stage.dpiX = 30;
+    m_device.SetDpiStage(0, stage);
+    m_device.SaveProfile();
+    m_device.SetProfileText("profile-a");
+    m_device.OpenDevice();
+    Sim().ClearReceived();
+
+    using Change = CTavrinMouseDevice::ProfileChange;
+    for (const Change change : {Change::Chosen, Change::Reset}) {
+        m_device.SetProfileText("profile-b");
+        EXPECT_EQ(m_device.ApplyProfileToDevice(change, 1920, 1080), 0);
+        const std::vector<std::uint8_t> expected = {0x01, 0x06, 0x06, 0x02, 0x03,
+                                                    0x03, 0x01, 0x09, 0x02};
+        EXPECT_EQ(CommandsOf(SentWithoutProbes()), expected);
+        EXPECT_EQ(Sim().Memory(MouseStateOffset::StageDpi, 1), Bytes{30});
+        EXPECT_EQ(m_device.DpiStages().at(0).dpiX, 30);
+        Sim().ClearReceived();
+    }
+}
+
 TEST_F(MouseDeviceTest, TheDpiButtonReachesTheProfileThroughTheStateRead) {
     m_device.OpenDevice();
     ASSERT_EQ(m_device.WriteStateRecord(0, 0, 1, 1920, 1080), 1);
