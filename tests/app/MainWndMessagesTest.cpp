@@ -78,11 +78,7 @@ protected:
             const std::lock_guard lock(m_mutex);
             m_lines.emplace_back(line);
         });
-        m_options.discovery.backends = {MakeVirtualHidBackend(m_root.Path() + "/vhid")};
-        m_options.discovery.busFolder = m_root.Path() + "/vhid";
-        m_options.discovery.useUdev = false;
-        m_options.discovery.fallbackPollMs = 60000;
-        m_options.watchSystemEvents = false;
+        m_options = VirtualBusWindowOptions(m_root.Path() + "/vhid");
     }
     void TearDown() override {
         if (HasFailure()) {

@@ -47,13 +47,7 @@ protected:
         CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
         ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
         m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        MainWndOptions options;
-        options.discovery.backends = {MakeVirtualHidBackend(m_root.Path() + "/vhid")};
-        options.discovery.busFolder = m_root.Path() + "/vhid";
-        options.discovery.useUdev = false;
-        options.discovery.fallbackPollMs = 60000;
-        options.watchSystemEvents = false;
-        m_window = std::make_unique<CMainWnd>(options);
+        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
         const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
         ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
         ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));

@@ -1,11 +1,14 @@
 #pragma once
 // Helpers for tests of the shipped skin: layouts built with the program's tag table, as
-// the main window builds them, and the program's registered messages.
+// the main window builds them, the program's registered messages, and main windows on a
+// private virtual bus.
 #include <memory>
 #include <string>
 
 #include "app/AppMessages.h"
 #include "app/ControlRegistry.h"
+#include "app/MainWnd.h"
+#include "device/hid/HidBackend.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 
@@ -29,6 +32,18 @@ inline std::unique_ptr<CControlUI> BuildShippedLayout(const std::string& layout,
     auto root = CDialogBuilder().Create(layout, {}, &callback, &pm);
     resources.SetResourcePath(oldPath);
     return root;
+}
+
+// A main window that finds devices only on the virtual bus in `busFolder`, by its
+// events (no udev, no periodic listing), and ignores the desktop's power events.
+inline MainWndOptions VirtualBusWindowOptions(const std::string& busFolder) {
+    MainWndOptions options;
+    options.discovery.backends = {MakeVirtualHidBackend(busFolder)};
+    options.discovery.busFolder = busFolder;
+    options.discovery.useUdev = false;
+    options.discovery.fallbackPollMs = 60000;
+    options.watchSystemEvents = false;
+    return options;
 }
 
 // The messages the program registers at start.
