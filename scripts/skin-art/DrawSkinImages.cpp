@@ -243,6 +243,27 @@ void MouseBottomView(QPainter& p, QColor c) {
     p.setBrush(Qt::NoBrush);
 }
 
+// LED previews: shapes drawn in white, which the program tints with the LED's colour
+// and fades with its intensity.
+void LedBar(QPainter& p, QColor c) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(0, 0, 6, 26), 3, 3);
+}
+
+void LedRing(QPainter& p, QColor c) {
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(c, 2.5));
+    p.drawEllipse(QRectF(1.5, 1.5, 19, 19));
+}
+
+// The mark of a button whose function is no longer its factory one.
+void KeyChangedMark(QPainter& p, QColor c) {
+    p.setPen(QPen(kPanel, 1.5));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(1, 1, 8, 8));
+}
+
 // The program icon: an accent ring with a mouse.
 void AppIcon(QPainter& p, QColor c) {
     p.setPen(Qt::NoPen);
@@ -316,6 +337,9 @@ void DrawAll() {
     Save("common/app_icon", 64, 64, AppIcon, kAccent);
     Save("device/mouse_top", 200, 340, MouseTopView, kText);
     Save("device/mouse_bottom", 200, 340, MouseBottomView, kText);
+    Save("device/led_bar", 6, 26, LedBar, Qt::white);
+    Save("device/led_ring", 22, 22, LedRing, Qt::white);
+    Save("device/key_changed", 10, 10, KeyChangedMark, kWarning);
     DrawSliderImages();
 }
 
