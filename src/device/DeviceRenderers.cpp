@@ -190,10 +190,18 @@ void CTavrinUSBDevice::ShowLedPreviews() {
     const std::vector<std::uint32_t> colours = GetLedColours();
     for (std::size_t i = 0; i < colours.size() && i < m_ledButtons.size(); ++i) {
         CDeviceKeyButtonUI* button = m_ledButtons[i];
-        if (!button || !button->IsVisible()) continue;
-        button->SetLight(colours[i] & 0x00FFFFFFu, LedIntensity(colours[i]), true);
-        button->Invalidate();
+        if (button && button->IsVisible()) ShowPreviewColour(button, colours[i]);
     }
+}
+
+void CTavrinUSBDevice::ShowPreviewWhite(CDeviceKeyButtonUI* button) {
+    constexpr std::uint32_t kWhite = 0x00FFFFFF;  // red, green and blue 255
+    button->SetLight(kWhite, 255, true);
+}
+
+void CTavrinUSBDevice::ShowPreviewColour(CDeviceKeyButtonUI* button, std::uint32_t colour) {
+    button->SetLight(colour & 0x00FFFFFFu, LedIntensity(colour), true);
+    button->Invalidate();
 }
 
 void CTavrinUSBDevice::PostLedPreviews() {

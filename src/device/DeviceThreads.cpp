@@ -78,7 +78,7 @@ void CTavrinUSBDevice::LightThreadBody(const CManualResetEvent& stop) {
 }
 
 void CTavrinUSBDevice::RunLightSteps(std::uint64_t steps) {
-    m_lightStepCount += static_cast<int>(std::min<std::uint64_t>(steps, 1024));
+    m_lightStepCount += static_cast<int>(std::min<std::uint64_t>(steps, kMaxCountedLightSteps));
     const int speed = CurrentLightSpeed();
     const int threshold = BlinkFactorAtSpeed(speed < 0 ? 4u : static_cast<unsigned>(speed));
     if (m_lightStepCount < threshold) return;

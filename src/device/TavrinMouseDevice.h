@@ -110,8 +110,9 @@ public:
     int ApplyProfileToDevice(ProfileChange change, int screenWidth, int screenHeight);
 
     // ---- The mouse's own ----
-    // Finds the page controls (key buttons, LED previews, panels, picture tabs), takes
-    // the selected profile of the kind's profile list and shows picture tab 0.
+    // Finds the page controls (key buttons, LED previews, the lighting and key panels,
+    // picture tabs), takes the selected profile of the kind's profile list and shows
+    // picture tab 0.
     void BuildPanels();
     LightRecord GetLightInfo() const { return GetLightRecord(); }
     // The four recoil patterns; 0, also when nothing could be sent (see the diagnostics).
@@ -180,8 +181,8 @@ private:
     void TakeDpiAndSystemValues();
     void StoreStateMirror(const MouseStateRecord& record);
 
-    void BindPagePreviews(CControlUI* pictures);
-    void FindPagePanels();
+    // The key buttons and LED previews of every picture in the picture tab body.
+    void BindPagePreviews();
     // The stored selection of the kind's profile list becomes the profile text.
     void TakeSelectedProfile();
 
@@ -209,10 +210,9 @@ private:
     std::vector<CDeviceKeyButtonUI*> m_secondPreviews;
     CControlUI* m_secondPreviewContainer = nullptr;
     CDeviceKeyButtonUI* m_logoPreview = nullptr;
-    CControlUI* m_profilePanel = nullptr;
-    CControlUI* m_macroPanel = nullptr;
-    CControlUI* m_shootPanel = nullptr;
-    CControlUI* m_hint = nullptr;  // "device_tishi_info"
+    CTabLayoutUI* m_pictures = nullptr;       // "mouse_device_seting_layout"
+    CContainerUI* m_pictureTabBar = nullptr;  // "mouse_option_layout"
+    CControlUI* m_hint = nullptr;             // "device_tishi_info", found on first use
     // Where the custom mode's player is; under m_effectListLock.
     std::size_t m_customEntry = 0;
     std::uint32_t m_customEntryStart = 0;

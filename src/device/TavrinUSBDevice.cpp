@@ -10,12 +10,6 @@
 #include "platform/Platform.h"
 #include "profile/ProfileFolders.h"
 
-namespace {
-
-constexpr std::uint32_t kWhite = 0x00FFFFFF;  // red, green and blue 255
-
-}  // namespace
-
 CTavrinUSBDevice::CTavrinUSBDevice()
     : m_alive(std::make_shared<CTavrinUSBDevice*>(this)), m_aliveToken(m_alive) {
     m_tickSource = TickCount;
@@ -76,7 +70,7 @@ void CTavrinUSBDevice::BindKeyButton(CControlUI* control) {
         m_keyButtons[static_cast<std::size_t>(number)] = button;
     } else if (prefix == "light_" && number < m_ledCount) {
         m_ledButtons[static_cast<std::size_t>(number)] = button;
-        button->SetLight(kWhite, 255, true);
+        ShowPreviewWhite(button);
     }
 }
 

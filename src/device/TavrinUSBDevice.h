@@ -41,6 +41,9 @@ inline constexpr unsigned kEntryTimerReadDeviceState = 1002;
 // The first usage of a sync report that asks for ReadDeviceState.
 inline constexpr std::uint16_t kSyncUsageReadState = 0x0401;
 
+// The light thread counts at most this many clock steps between two passes.
+inline constexpr int kMaxCountedLightSteps = 1024;
+
 // Ripple state sizes.
 inline constexpr std::size_t kKeyLightCount = 126;
 inline constexpr std::size_t kKeyLightQueueLength = 23;
@@ -286,6 +289,10 @@ protected:
     void PostReadStateTimer();
     // Forgets every bound key and LED button and the key layout panel.
     void ClearBoundButtons();
+    // A preview as binding leaves it (white at full intensity), and a preview showing an
+    // LED colour of the buffer.
+    static void ShowPreviewWhite(CDeviceKeyButtonUI* button);
+    static void ShowPreviewColour(CDeviceKeyButtonUI* button, std::uint32_t colour);
     // Binds one "key_N" / "light_N" button as BindKeyLayout does.
     void BindKeyButton(CControlUI* control);
     std::uint32_t Now() const;

@@ -8,8 +8,8 @@ namespace {
 
 Json::Value MakeEntry(const std::string& name, const std::string& uuid) {
     Json::Value entry(Json::objectValue);
-    entry[ProfileListKey::Name] = ToFileText(name);
-    entry[ProfileListKey::UUID] = ToFileText(uuid);
+    entry[ProfileKey::ProfileName] = ToFileText(name);
+    entry[ProfileKey::ProfileUUID] = ToFileText(uuid);
     entry[ProfileListKey::IsLink] = 0;
     entry[ProfileListKey::LinkName] = "";
     return entry;
@@ -54,8 +54,8 @@ bool CProfileList::Init() {
 void CProfileList::TakeEntries() {
     m_entries.clear();
     for (const Json::Value& entry : JsonArray(m_document, ProfileListKey::List))
-        m_entries.push_back({FromFileText(JsonString(entry, ProfileListKey::Name)),
-                             FromFileText(JsonString(entry, ProfileListKey::UUID))});
+        m_entries.push_back({FromFileText(JsonString(entry, ProfileKey::ProfileName)),
+                             FromFileText(JsonString(entry, ProfileKey::ProfileUUID))});
 }
 
 int CProfileList::StoredSelection() const {
@@ -68,12 +68,15 @@ bool CProfileList::Select(int index) {
     // Another program (or another panel) may have changed the list since it was read.
     Json::Value document;
     const FileReadResult read = ReadJsonFileResult(FilePath(), document);
+    const bool alreadyStored = JsonInt(document, ProfileListKey::Select, -1) == index;
     if (JsonArray(document, ProfileListKey::List).size() == m_entries.size()) {
         m_document = std::move(document);
         TakeEntries();
     }
-    m_document[ProfileListKey::Select] = index;
     m_selectedUUID = m_entries[static_cast<std::size_t>(index)].uuid;
+    // Every start selects the stored profile: the file stays untouched then.
+    if (read == FileReadResult::Ok && alreadyStored) return true;
+    m_document[ProfileListKey::Select] = index;
     if (!WriteJsonFileAfterRead(FilePath(), m_document, read)) {
         DebugOutput("profile list: cannot write " + FilePath());
         return false;

@@ -10,11 +10,10 @@
 
 #include "profile/JsonFile.h"
 
+// An entry's name and UUID have the keys of the profile file's envelope (ProfileKey).
 namespace ProfileListKey {
 inline constexpr const char* List = "profilelist";
 inline constexpr const char* Select = "profileselect";
-inline constexpr const char* Name = "profilename";
-inline constexpr const char* UUID = "profileUUID";
 inline constexpr const char* IsLink = "profileislink";
 inline constexpr const char* LinkName = "profilelinkmame";  // the files' spelling
 }  // namespace ProfileListKey
@@ -38,8 +37,9 @@ public:
     const std::vector<ProfileListEntry>& Entries() const { return m_entries; }
     // The stored selection; one that is not an entry's index counts as 0.
     int StoredSelection() const;
-    // Stores `index` as the selection (the file is read again and written back) and makes
-    // its profile the selected one. Nothing changes for an index outside the list.
+    // Stores `index` as the selection (the file is read again, and written back when the
+    // stored selection differs) and makes its profile the selected one. Nothing changes
+    // for an index outside the list.
     bool Select(int index);
     const std::string& SelectedUUID() const { return m_selectedUUID; }
     std::string FilePath() const;

@@ -113,6 +113,27 @@ TEST_F(ProfileListTest, SelectingStoresTheIndexAndOnlyEntriesCanBeSelected) {
     EXPECT_EQ(Slurp(m_folder / "ProfileList.ini"), stored);
 }
 
+// Every start selects the stored profile; the list file is then left as it is.
+TEST_F(ProfileListTest, SelectingTheStoredProfileLeavesTheFileAlone) {
+    const std::string handWritten =
+        "{\"profilelist\":[{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"},"
+        "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}],\"profileselect\":1}";
+    Spit(m_folder / "ProfileList.ini", handWritten);
+    CProfileList list = MakeList();
+    ASSERT_TRUE(list.Init());
+    ASSERT_TRUE(list.Select(list.StoredSelection()));
+    EXPECT_EQ(list.SelectedUUID(), "uuid_b");
+    EXPECT_EQ(Slurp(m_folder / "ProfileList.ini"), handWritten);
+}
+
+TEST(ProfileListInAMissingFolder, ReportsTheFailedWrites) {
+    CTempFolder root;
+    CProfileList list(root / "gone/", root / "mouse.Json", FixedTime);
+    EXPECT_FALSE(list.Init());
+    EXPECT_FALSE(list.Select(0));
+    EXPECT_FALSE(Exists(root / "gone"));
+}
+
 TEST(ProfileListWithoutFolder, TouchesNoFile) {
     CProfileList list("", "", FixedTime);
     EXPECT_FALSE(list.Init());

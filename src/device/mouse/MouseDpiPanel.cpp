@@ -22,10 +22,6 @@ constexpr const char* kActiveThumb = "Control/SliderBar2_Thumb.png";
 constexpr const char* kOtherTrack = "Control/SliderBar_BK1.png";
 constexpr const char* kOtherThumb = "Control/SliderBar1_Thumb.png";
 
-std::string Numbered(std::string_view prefix, int n) {
-    return MakeNumberedName(prefix, n);
-}
-
 template <class T>
 T* FindIn(CPaintManagerUI& pm, CControlUI* page, std::string_view name) {
     return dynamic_cast<T*>(pm.FindSubControlByName(page, name));
@@ -86,14 +82,14 @@ int IndexOfDpi(int dpi, int minimumDpi) {
 
 void CMouseDpiPanel::Bind(CPaintManagerUI& pm, CControlUI* page) {
     for (int n = 0; n < kDpiStageCount; ++n) {
-        m_row[n] = pm.FindSubControlByName(page, Numbered("DPI_layout_", n));
-        m_check[n] = FindIn<COptionUI>(pm, page, Numbered("DPI_enable_check_", n));
-        m_slider[n] = FindIn<CSliderUI>(pm, page, Numbered("DPI_slider_", n));
-        m_edit[n] = FindIn<CEditUI>(pm, page, Numbered("DPI_edit_", n));
-        m_colour[n] = pm.FindSubControlByName(page, Numbered("DPI_color_", n));
+        m_row[n] = pm.FindSubControlByName(page, MakeNumberedName("DPI_layout_", n));
+        m_check[n] = FindIn<COptionUI>(pm, page, MakeNumberedName("DPI_enable_check_", n));
+        m_slider[n] = FindIn<CSliderUI>(pm, page, MakeNumberedName("DPI_slider_", n));
+        m_edit[n] = FindIn<CEditUI>(pm, page, MakeNumberedName("DPI_edit_", n));
+        m_colour[n] = pm.FindSubControlByName(page, MakeNumberedName("DPI_color_", n));
     }
     for (int n = 0; n < kPollingRateCount; ++n)
-        m_polling[n] = FindIn<COptionUI>(pm, page, Numbered("polling_rate_option_", n));
+        m_polling[n] = FindIn<COptionUI>(pm, page, MakeNumberedName("polling_rate_option_", n));
     m_pointerSpeed = FindIn<CSliderUI>(pm, page, "pointer_speed_slider");
     m_pointerPrecision = FindIn<COptionUI>(pm, page, "pointer_precision_check");
     m_scrollLines = FindIn<CSliderUI>(pm, page, "scroll_speed_slider");

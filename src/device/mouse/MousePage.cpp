@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
-constexpr int kFullIntensity = 255;
-
 constexpr std::string_view kPictureTabBody = "mouse_device_seting_layout";
 constexpr std::string_view kPictureTabBar = "mouse_option_layout";
 constexpr std::string_view kPictureTabPrefix = "mouse_device_seting_option_";
@@ -36,11 +33,6 @@ std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view class
     return found;
 }
 
-void ShowLight(CDeviceKeyButtonUI* button, std::uint32_t colour) {
-    button->SetLight(colour & kWhite, LedIntensity(colour), true);
-    button->Invalidate();
-}
-
 }  // namespace
 
 void CTavrinMouseDevice::BindKeyLayout() {
@@ -52,25 +44,29 @@ void CTavrinMouseDevice::BuildPanels() {
     m_secondPreviews.clear();
     m_secondPreviewContainer = nullptr;
     m_logoPreview = nullptr;
+    m_pictures = nullptr;
+    m_pictureTabBar = nullptr;
     if (GetPageLayoutName().empty()) {
         SetKeyCount(0);
         SetLedCount(0);
         return;
     }
-    BindPagePreviews(FindByName(this, kPictureTabBody));
-    FindPagePanels();
+    m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(this, kPictureTabBody));
+    m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(this, kPictureTabBar));
+    BindPagePreviews();
+    // The lighting and key-assignment panels are reached through the base; the profile,
+    // macro and shoot panels look themselves up when they are built.
+    SetLightPanel(FindByName(this, "LightControlItem"));
+    SetKeyPanel(FindByName(this, "KeySetControlItem"));
     TakeSelectedProfile();
-    // The panels take these lists when they are initialised.
-    LoadNameLists();
     ShowPageTab(0);
 }
 
-void CTavrinMouseDevice::BindPagePreviews(CControlUI* pictures) {
-    auto* body = dynamic_cast<CContainerUI*>(pictures);
-    if (body == nullptr) return;
+void CTavrinMouseDevice::BindPagePreviews() {
+    if (m_pictures == nullptr) return;
     m_secondPreviews.assign(static_cast<std::size_t>(GetLedCount()), nullptr);
-    for (int i = 0; i < body->GetCount(); ++i) {
-        CControlUI* panel = body->GetItemAt(i);
+    for (int i = 0; i < m_pictures->GetCount(); ++i) {
+        CControlUI* panel = m_pictures->GetItemAt(i);
         if (panel == nullptr || !panel->IsClass("SelectPanel")) continue;
         const std::vector<CControlUI*> buttons = FindAllOfClass(panel, "DeviceKeyButton");
         if (!buttons.empty() && GetKeyLayoutPanel() == nullptr) SetKeyLayoutPanel(panel);
@@ -79,7 +75,7 @@ void CTavrinMouseDevice::BindPagePreviews(CControlUI* pictures) {
             if (button == nullptr) continue;
             if (button->GetUserData() == kLogoUserData) {
                 m_logoPreview = button;
-                button->SetLight(kWhite, kFullIntensity, true);
+                ShowPreviewWhite(button);
                 continue;
             }
             const auto [prefix, number] = SplitNumberedName(button->GetName());
@@ -89,19 +85,10 @@ void CTavrinMouseDevice::BindPagePreviews(CControlUI* pictures) {
             }
             if (number < 0 || number >= static_cast<int>(m_secondPreviews.size())) continue;
             m_secondPreviews[static_cast<std::size_t>(number)] = button;
-            button->SetLight(kWhite, kFullIntensity, true);
+            ShowPreviewWhite(button);
             if (m_secondPreviewContainer == nullptr) m_secondPreviewContainer = button->GetParent();
         }
     }
-}
-
-void CTavrinMouseDevice::FindPagePanels() {
-    m_profilePanel = FindByName(this, "DeviceProfileItem");
-    SetLightPanel(FindByName(this, "LightControlItem"));
-    m_macroPanel = FindByName(this, "MacroControlItem");
-    SetKeyPanel(FindByName(this, "KeySetControlItem"));
-    m_shootPanel = FindByName(this, "ShootControlItem");
-    m_hint = FindByName(this, kHint);
 }
 
 // The profile panel will show this list; the device works on the selected profile.
@@ -114,23 +101,20 @@ void CTavrinMouseDevice::TakeSelectedProfile() {
 }
 
 void CTavrinMouseDevice::ShowPageTab(int tab) {
-    auto* body = dynamic_cast<CTabLayoutUI*>(FindByName(this, kPictureTabBody));
-    if (body != nullptr && (tab < 0 || tab >= body->GetCount())) tab = 0;
-    if (auto* bar = dynamic_cast<CContainerUI*>(FindByName(this, kPictureTabBar))) {
+    if (m_pictures != nullptr && (tab < 0 || tab >= m_pictures->GetCount())) tab = 0;
+    if (m_pictureTabBar != nullptr) {
         const std::string selected = MakeNumberedName(kPictureTabPrefix, tab);
-        for (int i = 0; i < bar->GetCount(); ++i) {
-            auto* option = dynamic_cast<COptionUI*>(bar->GetItemAt(i));
+        for (int i = 0; i < m_pictureTabBar->GetCount(); ++i) {
+            auto* option = dynamic_cast<COptionUI*>(m_pictureTabBar->GetItemAt(i));
             if (option != nullptr && option->GetName().starts_with(kPictureTabPrefix))
                 option->Selected(option->GetName() == selected);
         }
     }
-    if (body != nullptr) body->SelectItem(tab);
+    if (m_pictures != nullptr) m_pictures->SelectItem(tab);
 }
 
 int CTavrinMouseDevice::GetPageTab() const {
-    auto* self = const_cast<CTavrinMouseDevice*>(this);  // FindControl is not const
-    const auto* body = dynamic_cast<const CTabLayoutUI*>(FindByName(self, kPictureTabBody));
-    return body != nullptr ? body->GetCurSel() : -1;
+    return m_pictures != nullptr ? m_pictures->GetCurSel() : -1;
 }
 
 CDeviceKeyButtonUI* CTavrinMouseDevice::GetSecondPreview(int index) const {
@@ -169,10 +153,10 @@ void CTavrinMouseDevice::ShowLedPreviews() {
     for (std::size_t i = 0; i < colours.size() && i < m_secondPreviews.size(); ++i) {
         CDeviceKeyButtonUI* button = m_secondPreviews[i];
         if (button == nullptr || !button->IsVisible()) continue;
-        ShowLight(button, colours[i]);
+        ShowPreviewColour(button, colours[i]);
         shown = true;
     }
     if (shown && m_secondPreviewContainer != nullptr) m_secondPreviewContainer->Invalidate();
     if (m_logoPreview != nullptr && kMouseLogoLed < colours.size())
-        ShowLight(m_logoPreview, colours[kMouseLogoLed]);
+        ShowPreviewColour(m_logoPreview, colours[kMouseLogoLed]);
 }

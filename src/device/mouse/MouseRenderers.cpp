@@ -13,7 +13,6 @@ constexpr int kFlowLedStride = 7;
 constexpr std::uint8_t kRippleFade = 24;
 constexpr std::uint8_t kNoLed = 0xFF;
 constexpr std::size_t kZoneWheelStride = 21;
-constexpr int kMaxLightSteps = 1024;  // counting further changes nothing
 
 // Up to three LEDs per zone; kNoLed ends a zone early.
 constexpr std::array<std::array<std::uint8_t, 3>, kMouseRippleZones> kRippleZones = {{
@@ -99,20 +98,24 @@ bool CTavrinMouseDevice::PlayCustomList(std::uint64_t steps) {
         const std::vector<LedEffect>& effects = m_profile.LedEffects();
         if (effects.empty()) return false;
         const std::uint32_t now = Now();
+        // A step shows at once when it begins, then at its speed.
+        bool begins = false;
         if (!m_customStarted || m_customEntry >= effects.size()) {
             m_customStarted = true;
             m_customEntry = 0;
-            m_customEntryStart = now;
-            m_customSteps = kMaxLightSteps;  // a step shows at once
+            begins = true;
         } else if (now - m_customEntryStart >= effects[m_customEntry].time) {
             m_customEntry = (m_customEntry + 1) % effects.size();
-            m_customEntryStart = now;
-            m_customSteps = kMaxLightSteps;
+            begins = true;
         }
         entry = effects[m_customEntry];
-        m_customSteps = static_cast<int>(std::min<std::uint64_t>(
-            static_cast<std::uint64_t>(m_customSteps) + steps, kMaxLightSteps));
-        if (m_customSteps < static_cast<int>(BlinkFactorAtSpeed(entry.speed))) return false;
+        if (begins) {
+            m_customEntryStart = now;
+        } else {
+            m_customSteps += static_cast<int>(
+                std::min<std::uint64_t>(steps, static_cast<std::uint64_t>(kMaxCountedLightSteps)));
+            if (m_customSteps < static_cast<int>(BlinkFactorAtSpeed(entry.speed))) return false;
+        }
         m_customSteps = 0;
     }
     LightRecord record;

@@ -65,6 +65,12 @@ private:
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Gives the mouse a light record, as the lighting panel does.
+void SetLight(CTavrinMouseDevice& device, const LightRecord& light) {
+    const LightRecord::Words words = light.ToWords();
+    device.SetLightInfo(words.first, words.second, words.third);
+}
+
 std::uint8_t CommandOf(const Bytes& report) {
     return report.at(Offset::CommandCode);
 }
@@ -450,8 +456,7 @@ TEST_F(MouseDeviceTest, WirelessModeInvertsTheSpeedAndProbesTheLink) {
     m_device.CommandChannel().SetWirelessMode(true);
     LightRecord light = m_device.GetLightInfo();
     light.speed = 1;
-    const LightRecord::Words words = light.ToWords();
-    m_device.SetLightInfo(words.first, words.second, words.third);
+    SetLight(m_device, light);
     Sim().ClearReceived();
 
     ASSERT_EQ(m_device.WriteStateRecord(0, 0, 1, 1920, 1080), 1);
@@ -480,8 +485,7 @@ TEST_F(MouseDeviceTest, TheWiredSpeedIsWrittenAndReadBackAsItIs) {
     m_device.OpenDevice();
     LightRecord light = m_device.GetLightInfo();
     light.speed = 1;
-    const LightRecord::Words words = light.ToWords();
-    m_device.SetLightInfo(words.first, words.second, words.third);
+    SetLight(m_device, light);
 
     ASSERT_EQ(m_device.WriteStateRecord(0, 0, 1, 1920, 1080), 1);
     EXPECT_EQ(Sim().Memory(MouseRecordOffset::Speed, 1), Bytes{1});
@@ -520,8 +524,7 @@ TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
     light.mode = 3;
     light.brightness = 4;
     light.red = 0x40;
-    const LightRecord::Words words = light.ToWords();
-    device.SetLightInfo(words.first, words.second, words.third);
+    SetLight(device, light);
 
     device.RenderRipple();
 
@@ -539,8 +542,7 @@ TEST(MouseRenderers, TheRippleStaysInsideTheLedBuffer) {
         light.brightness = 4;
         light.multiColour = multi;
         light.red = 0x40;
-        const LightRecord::Words words = light.ToWords();
-        device.SetLightInfo(words.first, words.second, words.third);
+        SetLight(device, light);
         for (int frame = 0; frame < 1000; ++frame) device.RenderRipple();
         for (int frame = 0; frame < 1000; ++frame) device.RenderFlow();
     }
@@ -561,8 +563,7 @@ TEST(MouseRenderers, ACustomModePlaysItsStepsEachForItsTime) {
     LightRecord own;
     own.mode = 11;
     own.red = 0x11;
-    const LightRecord::Words words = own.ToWords();
-    device.SetLightInfo(words.first, words.second, words.third);
+    SetLight(device, own);
     LedEffect red;
     red.mode = 0;  // static
     red.brightness = 4;
@@ -631,8 +632,7 @@ TEST(MouseRenderers, TheFlowStepsItsPhaseInTheDirectionAndWraps) {
         light.brightness = 4;
         light.multiColour = 1;
         light.direction = c.direction;
-        const LightRecord::Words words = light.ToWords();
-        device.SetLightInfo(words.first, words.second, words.third);
+        SetLight(device, light);
         device.RenderFlow();
         EXPECT_EQ(device.GetLedColours()[0], c.led0);
         EXPECT_EQ(device.GetLedColours()[1], c.led1);
