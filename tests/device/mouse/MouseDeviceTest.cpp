@@ -348,27 +348,38 @@ TEST_F(MouseDeviceTest, WithoutShootFilesTheShootImageHoldsFourEmptyGuns) {
 }
 
 // Choosing another profile writes it whole: state record, macros (none here: only the
-// information block is read again), key table; a reset does the same.
+// information block is read again), key table. Only a chosen profile loses the keys of
+// macros that do not exist; a reset keeps them as the file has them.
 TEST_F(MouseDeviceTest, AChosenProfileGoesToTheMouseInItsOrder) {
     m_device.SetProfileText("profile-b");
     m_device.LoadProfile();
     DpiStage stage = m_device.DpiStages().at(0);
     stage.dpiX = 30;
     m_device.SetDpiStage(0, stage);
+    std::vector<KeyRecord> keys = m_device.KeyRecords();
+    keys[3].current = {3, 0x70, 0x00, 0x00};  // macro 0, which does not exist
+    m_device.Profile().StoreKeyList(keys);
     m_device.SaveProfile();
     m_device.SetProfileText("profile-a");
     m_device.OpenDevice();
     Sim().ClearReceived();
 
     using Change = CTavrinMouseDevice::ProfileChange;
-    for (const Change change : {Change::Chosen, Change::Reset}) {
+    struct Case {
+        Change change;
+        KeyAssignment key3;
+    };
+    const Case cases[] = {{Change::Reset, {3, 0x70, 0x00, 0x00}},
+                          {Change::Chosen, {3, 0x10, 0x10, 0x00}}};  // the forward button
+    for (const Case& c : cases) {
         m_device.SetProfileText("profile-b");
-        EXPECT_EQ(m_device.ApplyProfileToDevice(change, 1920, 1080), 0);
+        EXPECT_EQ(m_device.ApplyProfileToDevice(c.change, 1920, 1080), 0);
         const std::vector<std::uint8_t> expected = {0x01, 0x06, 0x06, 0x02, 0x03,
                                                     0x03, 0x01, 0x09, 0x02};
         EXPECT_EQ(CommandsOf(SentWithoutProbes()), expected);
         EXPECT_EQ(Sim().Memory(MouseStateOffset::StageDpi, 1), Bytes{30});
         EXPECT_EQ(m_device.DpiStages().at(0).dpiX, 30);
+        EXPECT_EQ(m_device.KeyRecords()[3].current, c.key3);
         Sim().ClearReceived();
     }
 }
