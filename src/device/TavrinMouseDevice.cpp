@@ -14,7 +14,6 @@ namespace {
 
 constexpr std::uint8_t kPowerRecordSize = 6;
 constexpr std::size_t kPowerWirelessByte = 3;
-constexpr int kMouseReportRates = 5;
 
 }  // namespace
 
@@ -79,7 +78,7 @@ bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
 void CTavrinMouseDevice::OpenDevice() {
     if (CommandChannel().IsOpen() && LinkUsable() && ReadKeyTableAtOpen()) {
         BindDpiPanel();
-        m_dpiPanel.SetStageRanges(kMouseDpiSliderMax, kMouseDpiEditMax);
+        m_dpiPanel.SetStageRanges(kTopDpiIndex, kMouseDpiEditMax);
     }
     LoadProfile();
     RefreshPanels();
@@ -261,7 +260,7 @@ void CTavrinMouseDevice::SaveProfile() {
 void CTavrinMouseDevice::TakeDpiAndSystemValues() {
     CMouseSections& sections = m_profile.Sections();
     m_stages = sections.GetDpiStages(m_profile.DeviceRecord());
-    if (m_stages.size() > kMouseDpiStages) m_stages.resize(kMouseDpiStages);
+    if (m_stages.size() > static_cast<std::size_t>(kDpiStageCount)) m_stages.resize(kDpiStageCount);
     m_system = sections.GetSystemValues(m_profile.DeviceRecord());
     m_keys = m_profile.LoadKeyList();
 }
@@ -308,7 +307,7 @@ void CTavrinMouseDevice::SetLightInfo(std::uint32_t first, std::uint32_t second,
 }
 
 void CTavrinMouseDevice::SetDpiStage(int stage, const DpiStage& value) {
-    if (stage < 0 || stage >= static_cast<int>(kMouseDpiStages)) return;
+    if (stage < 0 || stage >= kDpiStageCount) return;
     if (m_stages.size() <= static_cast<std::size_t>(stage))
         m_stages.resize(static_cast<std::size_t>(stage) + 1);
     m_stages[static_cast<std::size_t>(stage)] = value;
@@ -326,7 +325,7 @@ void CTavrinMouseDevice::SetSystemValues(const SystemValues& values) {
 }
 
 void CTavrinMouseDevice::SetReportRateIndex(int index) {
-    if (index < 0 || index >= kMouseReportRates) return;
+    if (index < 0 || index >= kReportRateCount) return;
     SystemValues values = m_system;
     values.third =
         SystemValues::Pack(SystemValues::Low(values.third), static_cast<std::uint16_t>(index));

@@ -21,7 +21,6 @@
 
 inline constexpr int kMouseKindCode = 2;
 // The DPI controls of the stage panel: slider indexes and edit values.
-inline constexpr int kMouseDpiSliderMax = 73;
 inline constexpr int kMouseDpiEditMax = 10000;
 inline constexpr std::size_t kMouseRippleZones = 9;
 inline constexpr std::size_t kMouseRippleQueue = 23;  // calls per ripple pass

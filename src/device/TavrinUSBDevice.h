@@ -25,7 +25,7 @@
 #include <string_view>
 #include <vector>
 
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 #include "device/channel/CommandChannel.h"
 #include "device/tables/DeviceTables.h"
 #include "platform/Events.h"

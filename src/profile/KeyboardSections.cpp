@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 #include "profile/SectionFields.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 
 namespace LightKey {
 // "LightInfo" of the device record.
@@ -53,20 +53,6 @@ inline constexpr int kDeviceIndexCount = 4;
 // Built-in modes of the device with that index; custom modes follow them. 0 for an
 // unknown index.
 int BuiltInModeCount(int deviceIndex);
-
-// One step of a custom mode.
-struct LedEffect {
-    std::uint8_t mode = 0;
-    std::uint8_t brightness = 0;
-    std::uint8_t speed = 0;
-    std::uint8_t direction = 0;
-    std::uint8_t multiColour = 0;
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    std::uint32_t time = 0;  // milliseconds
-    friend bool operator==(const LedEffect&, const LedEffect&) = default;
-};
 
 struct LightModeName {
     std::string name;  // UTF-8

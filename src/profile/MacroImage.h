@@ -12,6 +12,8 @@
 
 #include <json/value.h>
 
+#include "model/MacroEvent.h"
+
 namespace MacroKey {
 inline constexpr const char* Type = "Type";
 inline constexpr const char* Button = "Button";
@@ -26,27 +28,6 @@ inline constexpr const char* kActionUp = "up";
 inline constexpr int kMaxMacroDelay = 0xFFFF;
 inline constexpr int kMaxMacroButton = 0xFF;
 inline constexpr int kMaxMacroType = 0x7F;  // bit 7 of the device byte marks a press
-
-enum class MacroEventType : int {
-    MouseButton = 1,
-    MouseMoveX = 4,
-    MouseMoveY = 5,
-    Modifier = 9,
-    Key = 10,
-};
-
-// One macro step. Values read from files are already clamped to the device's field
-// ranges, so what the editor shows is what the device receives.
-struct MacroEvent {
-    int type = 0;
-    int button = 0;
-    std::string action;  // "down" for a press or the negative direction of a move
-    int delay = 0;       // milliseconds to the next step
-
-    bool operator==(const MacroEvent&) const = default;
-};
-
-using MacroDeviceEvent = std::array<std::uint8_t, 4>;
 
 // Numbers in macro and shoot files may be JSON integers, doubles or decimal text; any
 // of them is clamped to [low, high], and everything else reads as 0 (or `low`).

@@ -8,36 +8,8 @@
 #include <string>
 #include <vector>
 
-struct DpiStage {
-    std::uint8_t active = 0;  // enabled in the panel
-    std::uint8_t xy = 0;      // separate X/Y resolution; kept, not used
-    std::uint16_t dpiX = 0;   // DPI index
-    std::uint16_t dpiY = 0;   // kept, not used
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
-    friend bool operator==(const DpiStage&, const DpiStage&) = default;
-};
+#include "model/DpiStage.h"
 
-// The pointer settings and the report rate as three packed words, low half first:
-// double-click time | pointer speed, pointer precision | scroll page,
-// scroll lines | report rate index.
-struct SystemValues {
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
-    std::uint32_t third = 0;
-
-    static constexpr std::uint32_t Pack(std::uint16_t low, std::uint16_t high) {
-        return static_cast<std::uint32_t>(high) << 16 | low;
-    }
-    static constexpr std::uint16_t Low(std::uint32_t word) {
-        return static_cast<std::uint16_t>(word);
-    }
-    static constexpr std::uint16_t High(std::uint32_t word) {
-        return static_cast<std::uint16_t>(word >> 16);
-    }
-    friend bool operator==(const SystemValues&, const SystemValues&) = default;
-};
 
 struct CorrectEntry {
     std::uint8_t pixThresh = 0;

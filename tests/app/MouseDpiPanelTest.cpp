@@ -53,7 +53,7 @@ std::string PanelLayout() {
         xml += "</HorizontalLayout></HorizontalLayout>";
     }
     xml += "<HorizontalLayout height=\"24\">";
-    for (int n = 0; n < kPollingRateCount; ++n)
+    for (int n = 0; n < kReportRateCount; ++n)
         xml += "<Option name=\"" + Numbered("polling_rate_option_", n) + "\" group=\"rate\"/>";
     xml +=
         "</HorizontalLayout>"
@@ -214,7 +214,7 @@ TEST_F(MouseDpiPanelTest, PollingRateOutsideTheOptionsShowsTheFirst) {
     const Case cases[] = {{3, 3}, {7, 0}, {-1, 0}, {4, 4}};
     for (const Case& c : cases) {
         m_panel.ShowPollingRate(c.index);
-        for (int n = 0; n < kPollingRateCount; ++n)
+        for (int n = 0; n < kReportRateCount; ++n)
             EXPECT_EQ(m_window.Find<COptionUI>(Numbered("polling_rate_option_", n))->IsSelected(),
                       n == c.selected)
                 << c.index << " option " << n;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SectionTestJson.h"
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 
 namespace {
 

@@ -88,7 +88,7 @@ void CMouseDpiPanel::Bind(CPaintManagerUI& pm, CControlUI* page) {
         m_edit[n] = FindIn<CEditUI>(pm, page, MakeNumberedName("DPI_edit_", n));
         m_colour[n] = pm.FindSubControlByName(page, MakeNumberedName("DPI_color_", n));
     }
-    for (int n = 0; n < kPollingRateCount; ++n)
+    for (int n = 0; n < kReportRateCount; ++n)
         m_polling[n] = FindIn<COptionUI>(pm, page, MakeNumberedName("polling_rate_option_", n));
     m_pointerSpeed = FindIn<CSliderUI>(pm, page, "pointer_speed_slider");
     m_pointerPrecision = FindIn<COptionUI>(pm, page, "pointer_precision_check");
@@ -172,8 +172,8 @@ void CMouseDpiPanel::ShowStageColour(int stage, std::uint8_t red, std::uint8_t g
 }
 
 void CMouseDpiPanel::ShowPollingRate(int index) {
-    if (index < 0 || index >= kPollingRateCount) index = 0;
-    for (int n = 0; n < kPollingRateCount; ++n)
+    if (index < 0 || index >= kReportRateCount) index = 0;
+    for (int n = 0; n < kReportRateCount; ++n)
         if (m_polling[n]) m_polling[n]->Selected(n == index);
 }
 
@@ -239,7 +239,7 @@ PanelOutcome OnStageEditCommitted(CMouseDpiPanel& panel, int stage, std::vector<
 }
 
 PanelOutcome OnPollingOptionClicked(CMouseDpiPanel& panel, int option, SystemValues& values) {
-    if (option < 0 || option >= kPollingRateCount) return PanelOutcome::None;
+    if (option < 0 || option >= kReportRateCount) return PanelOutcome::None;
     panel.ShowPollingRate(option);
     values.third = SystemValues::Pack(SystemValues::Low(values.third), Half(option));
     return PanelOutcome::SaveAndWriteDevice;

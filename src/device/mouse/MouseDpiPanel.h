@@ -14,9 +14,6 @@ class COptionUI;
 class CSliderUI;
 class CEditUI;
 
-inline constexpr int kDpiStageCount = 5;
-inline constexpr int kPollingRateCount = 5;
-inline constexpr int kTopDpiIndex = 73;
 
 // DPI of a stage index; `step` is the device's DPI per index up to index 48.
 int DpiOfIndex(int index, int step);
@@ -62,7 +59,7 @@ private:
     std::array<CSliderUI*, kDpiStageCount> m_slider{};
     std::array<CEditUI*, kDpiStageCount> m_edit{};
     std::array<CControlUI*, kDpiStageCount> m_colour{};
-    std::array<COptionUI*, kPollingRateCount> m_polling{};
+    std::array<COptionUI*, kReportRateCount> m_polling{};
     CSliderUI* m_pointerSpeed = nullptr;
     COptionUI* m_pointerPrecision = nullptr;
     CSliderUI* m_scrollLines = nullptr;

@@ -26,7 +26,7 @@ void PutLight(MouseStateRecord& r, const LightRecord& light, bool wireless) {
 // The device takes only the low byte of the X index and the colour; the Y index and
 // the flags stay in the profile.
 void PutStages(MouseStateRecord& r, const std::vector<DpiStage>& stages) {
-    const std::size_t count = std::min(stages.size(), kMouseDpiStages);
+    const std::size_t count = std::min(stages.size(), static_cast<std::size_t>(kDpiStageCount));
     for (std::size_t n = 0; n < count; ++n) {
         const DpiStage& stage = stages[n];
         const std::size_t colour = O::StageColour + n * O::StageColourBytes;
@@ -68,7 +68,7 @@ MouseStateReadBack ParseMouseStateRecord(MouseStateRead bytes, std::uint8_t curr
     back.red = bytes[O::Red];
     back.green = bytes[O::Green];
     back.blue = bytes[O::Blue];
-    back.activeStage = Below(bytes[O::ActiveStage], std::min(stageCount, kMouseDpiStages));
+    back.activeStage = Below(bytes[O::ActiveStage], std::min(stageCount, static_cast<std::size_t>(kDpiStageCount)));
     return back;
 }
 

@@ -8,13 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 #include "profile/MouseSections.h"
 
 inline constexpr std::size_t kMouseStateRecordSize = 66;  // what the host writes
 inline constexpr std::size_t kMouseStateReadSize = 42;    // what the host reads back
 inline constexpr std::size_t kMouseProfileSlotBytes = 128;
-inline constexpr std::size_t kMouseDpiStages = 5;
 // Modes the device renders itself; custom modes (10 and up) go out as mode 0.
 inline constexpr std::uint8_t kMouseDeviceModes = 10;
 inline constexpr std::uint8_t kMouseMaxLevel = 4;  // brightness and speed are 0..4

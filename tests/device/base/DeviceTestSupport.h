@@ -5,7 +5,7 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "device/LightRecord.h"
+#include "model/LightRecord.h"
 #include "device/TavrinUSBDevice.h"
 
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.

@@ -1,11 +1,13 @@
 #pragma once
-// The lighting of one device as the device objects, the profile data and the
-// panels move it around: 11 bytes, or three packed 32-bit words.
+// The lighting of one device as the device models, the profile data and the panels move
+// it around. The eight values of a light setting are shared by the light record (11
+// bytes, or three packed 32-bit words), the elements of a "LightList" and the steps of
+// a custom mode.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-struct LightRecord {
+struct LightSetting {
     std::uint8_t mode = 0;
     std::uint8_t brightness = 0;  // level 0..4
     std::uint8_t speed = 0;       // 0..4
@@ -14,6 +16,10 @@ struct LightRecord {
     std::uint8_t red = 0;
     std::uint8_t green = 0;
     std::uint8_t blue = 0;
+    friend bool operator==(const LightSetting&, const LightSetting&) = default;
+};
+
+struct LightRecord : LightSetting {
     std::array<std::uint8_t, 3> spare{};  // bytes 8..10
 
     static constexpr std::size_t kSize = 11;
@@ -74,19 +80,17 @@ struct LightRecord {
 
 // One 11-byte element of a device's "LightList" or effect list: bytes 0..7 as
 // in LightRecord, byte 10 is 1 when the element exists.
-struct LedEntry {
-    std::uint8_t mode = 0;
-    std::uint8_t brightness = 0;
-    std::uint8_t speed = 0;
-    std::uint8_t direction = 0;
-    std::uint8_t multiColour = 0;
-    std::uint8_t red = 0;
-    std::uint8_t green = 0;
-    std::uint8_t blue = 0;
+struct LedEntry : LightSetting {
     std::uint8_t spare8 = 0;
     std::uint8_t spare9 = 0;
     std::uint8_t present = 0;
     friend bool operator==(const LedEntry&, const LedEntry&) = default;
+};
+
+// One step of a custom mode: its setting and how long it plays.
+struct LedEffect : LightSetting {
+    std::uint32_t time = 0;  // milliseconds
+    friend bool operator==(const LedEffect&, const LedEffect&) = default;
 };
 
 // An LED colour as the LED colour buffer holds it: byte 0 red, 1 green, 2 blue,
