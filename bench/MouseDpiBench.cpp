@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
 #include "sim/MouseFirmware.h"
 #include "sim/VirtualBusServer.h"
 

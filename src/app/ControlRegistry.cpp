@@ -11,14 +11,10 @@
 #include "controls/HostControls.h"
 #include "controls/RedioMacroButtonUI.h"
 #include "controls/SelectPanelUI.h"
-#include "device/TavrinKeyboardDevice.h"
-#include "device/TavrinMouseDevice.h"
-#include "device/TavrinMousePadDevice.h"
-#include "device/TavrinUSBDevice.h"
-#include "device/TavrinVE6533Device.h"
-#include "panels/FeaturePanels.h"
+#include "controls/SkinPanelUI.h"
+#include "pages/DevicePageUI.h"
+#include "pages/mouse/MousePageUI.h"
 #include "ui/UIBuilder.h"
-#include "update/UpdateListItems.h"
 
 namespace {
 
@@ -26,6 +22,31 @@ template <class T>
 std::unique_ptr<CControlUI> Make() {
     return std::make_unique<T>();
 }
+
+// A skin panel whose class comes with its feature.
+template <std::string_view const& className>
+std::unique_ptr<CControlUI> MakePanel() {
+    return std::make_unique<CSkinPanelUI>(className);
+}
+
+// The page of a kind without a model of its own: the base model.
+template <std::string_view const& className>
+std::unique_ptr<CControlUI> MakeBasePage() {
+    return std::make_unique<CDevicePageUI>(std::make_unique<CTavrinUSBDevice>(), className);
+}
+
+constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
+constexpr std::string_view kLightPanel = "LightControlUI";
+constexpr std::string_view kMacroPanel = "MacroControlUI";
+constexpr std::string_view kKeySetPanel = "KeySetControlUI";
+constexpr std::string_view kProfilePanel = "DeviceProfileUI";
+constexpr std::string_view kShootPanel = "ShootControlUI";
+constexpr std::string_view kMagicPanel = "MagicControlUI";
+constexpr std::string_view kVoicePanel = "Voice6533ControlUI";
+constexpr std::string_view kBasePage = "TavrinUSBDevice";
+constexpr std::string_view kKeyboardPage = "TavrinKeyboardDevice";
+constexpr std::string_view kMousePadPage = "TavrinMousePadDevice";
+constexpr std::string_view kHeadsetPage = "TavrinVE6533Device";
 
 struct ClassRow {
     std::string_view name;
@@ -38,27 +59,24 @@ const std::vector<ClassRow>& ClassRows() {
     static const std::vector<ClassRow> rows = {
         {"CCircleProgressUI", Make<CCircleProgressUI>},
         {"CChartViewUI", Make<CChartViewUI>},
-        {"CWndUI", Make<CWndUI>},
         {"CSelectPanelUI", Make<CSelectPanelUI>},
         {"CDeviceKeyButtonUI", Make<CDeviceKeyButtonUI>},
-        {"CCloudShareListItemUI", Make<CCloudShareListItemUI>},
-        {"CUpdateInfoListItemUI", Make<CUpdateInfoListItemUI>},
         {"CDeviceOptionUI", Make<CDeviceOptionUI>},
-        {"CMpDevicePowerUI", Make<CMpDevicePowerUI>},
+        {"CMpDevicePowerUI", MakePanel<kPowerPanel>},
         {"CComboEditContainerElementUI", Make<CComboEditContainerElementUI>},
         {"CHandImgButtonUI", Make<CHandImgButtonUI>},
         {"CHandImgSelectButtonUI", Make<CHandImgSelectButtonUI>},
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
-        {"CLightControlUI", Make<CLightControlUI>},
-        {"CMacroControlUI", Make<CMacroControlUI>},
-        {"CKeySetControlUI", Make<CKeySetControlUI>},
-        {"CDeviceProfileUI", Make<CDeviceProfileUI>},
-        {"CShootControlUI", Make<CShootControlUI>},
-        {"CMagicControlUI", Make<CMagicControlUI>},
-        {"CVoice6533ControlUI", Make<CVoice6533ControlUI>},
-        {"CTavrinUSBDevice", Make<CTavrinUSBDevice>},
-        {"CTavrinMousePadDevice", Make<CTavrinMousePadDevice>},
-        {"CTavrinVE6533Device", Make<CTavrinVE6533Device>},
+        {"CLightControlUI", MakePanel<kLightPanel>},
+        {"CMacroControlUI", MakePanel<kMacroPanel>},
+        {"CKeySetControlUI", MakePanel<kKeySetPanel>},
+        {"CDeviceProfileUI", MakePanel<kProfilePanel>},
+        {"CShootControlUI", MakePanel<kShootPanel>},
+        {"CMagicControlUI", MakePanel<kMagicPanel>},
+        {"CVoice6533ControlUI", MakePanel<kVoicePanel>},
+        {"CTavrinUSBDevice", MakeBasePage<kBasePage>},
+        {"CTavrinMousePadDevice", MakeBasePage<kMousePadPage>},
+        {"CTavrinVE6533Device", MakeBasePage<kHeadsetPage>},
     };
     return rows;
 }
@@ -79,16 +97,16 @@ const std::vector<TagRow>& TagRows() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>, {}},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
-        {"TavrinMousePadDevice", Make<CTavrinMousePadDevice>, {}},
-        {"TavrinVE6533Device", Make<CTavrinVE6533Device>, {}},
-        {"TavrinMouseDevice", Make<CTavrinMouseDevice>, {}},
-        {"TavrinKeyboardDevice", Make<CTavrinKeyboardDevice>, {}},
-        {"DeviceProfile", Make<CDeviceProfileUI>, {}},
-        {"LightControl", Make<CLightControlUI>, {}},
-        {"MagicControl", Make<CMagicControlUI>, {}},
-        {"Voice6533Control", Make<CVoice6533ControlUI>, {}},
-        {"KeySetControl", Make<CKeySetControlUI>, {}},
-        {"ShootControl", Make<CShootControlUI>, {}},
+        {"TavrinMousePadDevice", MakeBasePage<kMousePadPage>, {}},
+        {"TavrinVE6533Device", MakeBasePage<kHeadsetPage>, {}},
+        {"TavrinMouseDevice", Make<CMousePageUI>, {}},
+        {"TavrinKeyboardDevice", MakeBasePage<kKeyboardPage>, {}},
+        {"DeviceProfile", MakePanel<kProfilePanel>, {}},
+        {"LightControl", MakePanel<kLightPanel>, {}},
+        {"MagicControl", MakePanel<kMagicPanel>, {}},
+        {"Voice6533Control", MakePanel<kVoicePanel>, {}},
+        {"KeySetControl", MakePanel<kKeySetPanel>, {}},
+        {"ShootControl", MakePanel<kShootPanel>, {}},
         {"DeviceProfileUI", {}, "XML\\CustomControlXML\\DeviceProfile.xml"},
         {"LightSetControlUI", {}, "XML\\CustomControlXML\\LightControl.xml"},
         {"Voice6533SetControlUI", {}, "XML\\CustomControlXML\\Voice6533Control.xml"},

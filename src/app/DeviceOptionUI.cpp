@@ -1,6 +1,7 @@
 #include "app/DeviceOptionUI.h"
 
 #include "device/TavrinUSBDevice.h"
+#include "platform/Platform.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -48,10 +49,7 @@ CDeviceOptionUI::CDeviceOptionUI() : m_icons(DeviceIconsFor(kUnknownIcons.prefix
 
 CDeviceOptionUI::~CDeviceOptionUI() {
     // The device outlives no entry of its own but may outlive this one in tests.
-    if (m_device != nullptr && m_device->GetSelectorEntry() == this) {
-        m_device->SetSelectorEntry(nullptr);
-        m_device->SetFramesWantedListener({});
-    }
+    LinkDevice(nullptr);
 }
 
 // Found on first use, also before the entry joins a window.
@@ -98,11 +96,22 @@ void CDeviceOptionUI::ApplyIcons() {
 }
 
 void CDeviceOptionUI::LinkDevice(CTavrinUSBDevice* device) {
+    if (m_device != nullptr) {
+        m_device->SetReadStateListener({});
+        m_device->Light().SetFramesWantedListener({});
+    }
     m_device = device;
     if (device == nullptr) return;
-    device->SetSelectorEntry(this);
+    // A sync report asks for a state read through the entry's timer 1002.
+    device->SetReadStateListener([this](unsigned intervalMs) {
+        if (m_manager == nullptr) {
+            DebugOutput("device sync: no selector entry in a window, timer 1002 not started\n");
+            return;
+        }
+        StartTimer(EntryTimer::ReadDeviceState, intervalMs);
+    });
     // The preview timer sleeps while no frames come and wakes when they may again.
-    device->SetFramesWantedListener([this] {
+    device->Light().SetFramesWantedListener([this] {
         if (CommandChannelOpen()) StartTimer(EntryTimer::RepaintPreview, kPreviewRepaintMs);
     });
 }
@@ -238,9 +247,9 @@ void CDeviceOptionUI::OnOpenDeviceTimer() {
 
 void CDeviceOptionUI::OnRepaintTimer() {
     if (!CommandChannelOpen()) return;
-    const bool framesComing = m_device->IsLightThreadRunning() && m_device->LightFramesWanted();
-    if (framesComing && m_previewPanel != nullptr && IsSelected() &&
-        m_device->GetWindowActive() != 0)
+    const CLightEngine& light = m_device->Light();
+    const bool framesComing = light.IsLightThreadRunning() && light.LightFramesWanted();
+    if (framesComing && m_previewPanel != nullptr && IsSelected() && light.GetWindowActive() != 0)
         m_previewPanel->Invalidate();
     if (framesComing) StartTimer(EntryTimer::RepaintPreview, kPreviewRepaintMs);
 }

@@ -2,7 +2,7 @@
 
 #include "app/DeviceOptionUI.h"
 #include "device/TavrinUSBDevice.h"
-#include "panels/FeaturePanels.h"
+#include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 
@@ -103,36 +103,36 @@ bool CDeviceSelector::BuildKindPage(int row, int subKind) {
     const DevicePageRow& page = kDevicePageRows[pageRow];
 
     CDialogBuilder builder;
-    auto power =
-        Downcast<CMpDevicePowerUI>(builder.Create(kPowerPanelLayout, {}, m_callback, m_manager));
+    auto power = builder.Create(kPowerPanelLayout, {}, m_callback, m_manager);
     auto entry =
         Downcast<CDeviceOptionUI>(builder.Create(kind.entryLayout, {}, m_callback, m_manager));
-    auto device =
-        Downcast<CTavrinUSBDevice>(builder.Create(page.pageLayout, {}, m_callback, m_manager));
-    if (!power || !entry || !device) {
+    auto devicePage =
+        Downcast<CDevicePageUI>(builder.Create(page.pageLayout, {}, m_callback, m_manager));
+    if (!power || !entry || !devicePage) {
         DebugOutput("设备页面创建失败：" + std::string(kind.kindName));
         return false;
     }
 
-    auto* powerPanel = static_cast<CMpDevicePowerUI*>(m_powerSwitch->Add(std::move(power)));
+    CControlUI* powerPanel = m_powerSwitch->Add(std::move(power));
     m_powerPanels.push_back(powerPanel);
 
-    device->SetPageLayoutName(page.pageLayout);
-    device->SetMainWindow(m_mainWindow);
-    device->SetKeyCount(page.keyCount);
-    device->SetLedCount(page.ledCount);
-    device->SetPowerState(page.powerState);
-    device->SetSpareValue(page.spare);
-    device->SetProfileText(m_profileText);
-    device->SetKindName(kind.kindName);
-    device->SetPowerPanel(powerPanel);
-    device->SetIdentity(IdentityOf(m_slots->At(static_cast<std::size_t>(row))));
-    device->SetDeviceIndex(kind.deviceIndex);
-    device->SetLightConfigStem(page.lightConfigStem);
+    devicePage->SetPageLayoutName(page.pageLayout);
+    CTavrinUSBDevice& device = devicePage->Model();
+    device.SetKeyCount(page.keyCount);
+    device.SetLedCount(page.ledCount);
+    device.SetPowerState(page.powerState);
+    device.SetPowerView(dynamic_cast<IDevicePowerView*>(powerPanel));
+    device.SetSpareValue(page.spare);
+    device.SetProfileText(m_profileText);
+    device.SetKindName(kind.kindName);
+    device.SetIdentity(IdentityOf(m_slots->At(static_cast<std::size_t>(row))));
+    device.SetDeviceIndex(kind.deviceIndex);
+    device.SetLightConfigStem(page.lightConfigStem);
     // Bound once the page is in the window, where its controls can be looked up.
-    auto* added = static_cast<CTavrinUSBDevice*>(m_deviceSwitch->Add(std::move(device)));
+    auto* added = static_cast<CDevicePageUI*>(m_deviceSwitch->Add(std::move(devicePage)));
     added->BindKeyLayout();
-    MutableDevicesOfKind(kind.kindCode).push_back(added);
+    m_pages.push_back(added);
+    MutableDevicesOfKind(kind.kindCode).push_back(&device);
 
     auto* option = static_cast<CDeviceOptionUI*>(m_entryLayout->Add(std::move(entry)));
     option->SetSyncOptionVisible(false);
@@ -142,7 +142,7 @@ bool CDeviceSelector::BuildKindPage(int row, int subKind) {
     option->SetKind(kind.kindCode, kind.subKind);
     option->SetVisible(false);
     option->SetName(kind.kindName);
-    option->LinkDevice(added);
+    option->LinkDevice(&device);
     option->SetPreviewPanel(added->GetKeyLayoutPanel());
     return true;
 }
@@ -340,6 +340,16 @@ CTavrinUSBDevice* CDeviceSelector::CurrentDevice() const {
     return nullptr;
 }
 
+CDevicePageUI* CDeviceSelector::CurrentPage() const {
+    return PageOf(CurrentDevice());
+}
+
+CDevicePageUI* CDeviceSelector::PageOf(const CTavrinUSBDevice* device) const {
+    for (CDevicePageUI* page : m_pages)
+        if (device != nullptr && &page->Model() == device) return page;
+    return nullptr;
+}
+
 void CDeviceSelector::OnDeviceSelectChanged() {
     for (int i = 0; i < EntryCount(); ++i) {
         CDeviceOptionUI* entry = EntryAt(i);
@@ -416,7 +426,7 @@ void CDeviceSelector::ShowPowerPageOf(const CDeviceOptionUI& entry) {
 void CDeviceSelector::UpdatePagesShown() {
     for (int i = 0; i < EntryCount(); ++i)
         if (CDeviceOptionUI* entry = EntryAt(i); entry && entry->GetDevice())
-            entry->GetDevice()->SetPageShown(entry->IsVisible() && entry->IsSelected());
+            entry->GetDevice()->Light().SetPageShown(entry->IsVisible() && entry->IsSelected());
 }
 
 // ---- What was built ----

@@ -17,7 +17,7 @@
 class CContainerUI;
 class CControlUI;
 class CDeviceOptionUI;
-class CMpDevicePowerUI;
+class CDevicePageUI;
 class CPaintManagerUI;
 class CTavrinUSBDevice;
 class CTabLayoutUI;
@@ -93,8 +93,11 @@ public:
     CDeviceOptionUI* EntryAt(int entry) const;  // null when out of range
     // True while an attached device waits for its delayed open.
     bool HasPendingOpen() const;
-    // The device of the first visible, selected entry; null when none.
+    // The device of the first visible, selected entry and its page; null when none.
     CTavrinUSBDevice* CurrentDevice() const;
+    CDevicePageUI* CurrentPage() const;
+    // The page that shows `device`; null for a device of no page.
+    CDevicePageUI* PageOf(const CTavrinUSBDevice* device) const;
     const DeviceSelection& CurrentSelection() const { return m_selection; }
     // "selectchanged" of a "device_select" option.
     void OnDeviceSelectChanged();
@@ -110,7 +113,7 @@ public:
     const std::vector<CTavrinUSBDevice*>& DevicesOfKind(int kindCode) const;
     // Mousepads, mice, keyboards, headsets.
     std::vector<CTavrinUSBDevice*> AllDevices() const;
-    const std::vector<CMpDevicePowerUI*>& PowerPanels() const { return m_powerPanels; }
+    const std::vector<CControlUI*>& PowerPanels() const { return m_powerPanels; }
 
 private:
     void AttachCommand(const DeviceSlot& slot);
@@ -144,6 +147,7 @@ private:
     std::vector<CTavrinUSBDevice*> m_mice;
     std::vector<CTavrinUSBDevice*> m_keyboards;
     std::vector<CTavrinUSBDevice*> m_headsets;
-    std::vector<CMpDevicePowerUI*> m_powerPanels;
+    std::vector<CDevicePageUI*> m_pages;
+    std::vector<CControlUI*> m_powerPanels;
     DeviceSelection m_selection;
 };

@@ -11,6 +11,7 @@
 #include "app/LanguageConfig.h"
 #include "app/MsgWnd.h"
 #include "device/TavrinUSBDevice.h"
+#include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 #include "ui/UIScreen.h"
@@ -132,6 +133,10 @@ void CMainWnd::OnDestroy() {
 
 CTavrinUSBDevice* CMainWnd::CurrentDevice() const {
     return m_selector.CurrentDevice();
+}
+
+CDevicePageUI* CMainWnd::CurrentPage() const {
+    return m_selector.CurrentPage();
 }
 
 void CMainWnd::ShowAndRaise() {
@@ -276,13 +281,13 @@ void CMainWnd::BroadcastLightControl() {
 void CMainWnd::PushLightControl() {
     for (int kind : kLightFollowingKinds)
         for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-            device->SetLightControl(m_lightControl.load());
+            device->Light().SetLightControl(m_lightControl.load());
 }
 
 void CMainWnd::PushWindowActive() {
     for (int kind : kLightFollowingKinds)
         for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-            device->SetWindowActive(m_windowActive.load());
+            device->Light().SetWindowActive(m_windowActive.load());
 }
 
 void CMainWnd::SetSelectorEnabled(bool apply, bool enabled) {
@@ -307,16 +312,16 @@ void CMainWnd::OnSkinChanged(UIColor colour, std::string_view image) {
 namespace {
 
 // The page itself first, then its controls depth-first.
-CControlUI* FindDevicePanel(CTavrinUSBDevice* device, PanelKind kind) {
-    if (device == nullptr) return nullptr;
-    return device->FindControl([kind](CControlUI* control) {
+CControlUI* FindDevicePanel(CDevicePageUI* page, PanelKind kind) {
+    if (page == nullptr) return nullptr;
+    return page->FindControl([kind](CControlUI* control) {
         const auto* panel = dynamic_cast<const IRoutedPanel*>(control);
         return panel != nullptr && panel->ServesPanel(kind);
     });
 }
 
-bool RouteToDevicePanel(CTavrinUSBDevice* device, PanelKind kind, const PanelRoute& route) {
-    auto* panel = dynamic_cast<IRoutedPanel*>(FindDevicePanel(device, kind));
+bool RouteToDevicePanel(CDevicePageUI* page, PanelKind kind, const PanelRoute& route) {
+    auto* panel = dynamic_cast<IRoutedPanel*>(FindDevicePanel(page, kind));
     if (panel == nullptr) return false;
     panel->OnPanelRoute(kind, route);
     return true;
@@ -325,15 +330,16 @@ bool RouteToDevicePanel(CTavrinUSBDevice* device, PanelKind kind, const PanelRou
 }  // namespace
 
 CControlUI* CMainWnd::FindPanelControl(PanelKind kind) const {
-    return FindDevicePanel(CurrentDevice(), kind);
+    return FindDevicePanel(CurrentPage(), kind);
 }
 
 bool CMainWnd::RouteToPanel(PanelKind kind, const PanelRoute& route) {
-    return RouteToDevicePanel(CurrentDevice(), kind, route);
+    return RouteToDevicePanel(CurrentPage(), kind, route);
 }
 
 // Synchronised lighting is offered only while more than one device is shown.
 void CMainWnd::TellVisibleEntries(int count) {
     for (CTavrinUSBDevice* device : m_selector.AllDevices())
-        RouteToDevicePanel(device, PanelKind::Lighting, {kVisibleEntriesRouteType, {}, count});
+        RouteToDevicePanel(m_selector.PageOf(device), PanelKind::Lighting,
+                           {kVisibleEntriesRouteType, {}, count});
 }

@@ -23,6 +23,7 @@
 
 class CMenuWnd;
 class CTrayIcon;
+class CDevicePageUI;
 class CTavrinUSBDevice;
 struct MenuCmd;
 
@@ -114,6 +115,7 @@ public:
     CDeviceSelector& Selector() { return m_selector; }
     // The device of the selected entry; null when none.
     CTavrinUSBDevice* CurrentDevice() const;
+    CDevicePageUI* CurrentPage() const;
     WindowHandle SettingsWindow() const { return m_settingsWnd; }
 
 protected:

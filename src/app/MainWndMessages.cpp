@@ -124,7 +124,7 @@ void CMainWnd::OnPowerBroadcast(WPARAM event) {
         // The devices stop following the lighting; the state itself is kept.
         for (const int kind : kLightFollowingKinds)
             for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-                device->SetLightControl(0);
+                device->Light().SetLightControl(0);
     }
 }
 

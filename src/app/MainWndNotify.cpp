@@ -14,7 +14,8 @@
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "device/TavrinUSBDevice.h"
-#include "device/mouse/MouseDpiPanel.h"
+#include "pages/DevicePageUI.h"
+#include "panels/dpi/DpiPointerPanel.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 #include "ui/UIScreen.h"
@@ -173,8 +174,8 @@ void CMainWnd::Dispatch(const RouteHit& hit, TNotifyUI* notify, const MenuCmd* m
             m_selector.OnDeviceSelectChanged();
             break;
         case Route::FunctionTab:
-            if (CTavrinUSBDevice* device = CurrentDevice()) {
-                device->ShowFunctionPage(hit.number);
+            if (CDevicePageUI* page = CurrentPage()) {
+                page->ShowFunctionPage(hit.number);
                 RouteToPanel(hit.row->panel, route);
             }
             break;
@@ -219,9 +220,10 @@ void CMainWnd::OnToggleLightControl() {
 // On the key page a click selects the key, except that the only key holding the left
 // button stays as it is: a mouse without a left button could not be used to undo it.
 void CMainWnd::OnKeyClick(const PanelRoute& route) {
-    CTavrinUSBDevice* device = CurrentDevice();
-    if (device == nullptr) return;
-    const int page = device->GetFunctionPage();
+    CDevicePageUI* devicePage = CurrentPage();
+    if (devicePage == nullptr) return;
+    CTavrinUSBDevice* device = &devicePage->Model();
+    const int page = devicePage->GetFunctionPage();
     if (page == kFunctionPageKeys) {
         Json::Value document;
         if (!ReadProfileDocument(device->GetProfilePath(), document)) return;
@@ -229,7 +231,7 @@ void CMainWnd::OnKeyClick(const PanelRoute& route) {
             ShowMessageBox(GetHWND(), {}, "message_text_6", m_windowDpi, true, kMsgConfirmOnly);
             return;
         }
-        device->SelectKey(route.number);
+        devicePage->SelectKey(route.number);
     } else if (page == kFunctionPageLighting && device->GetKindCode() == kKindKeyboard) {
         RouteToPanel(PanelKind::DevicePage, route);  // the keyboard paints the custom key
     }
@@ -250,9 +252,9 @@ void CMainWnd::OnRestoreDefaults() {
 void CMainWnd::OnRawDpiPair(const PanelRoute& route) {
     CPaintManagerUI& pm = GetPaintManager();
     auto* slider = dynamic_cast<CSliderUI*>(
-        pm.FindControl(MakeNumberedName("velko_DPI_slider_", route.number)));
-    auto* edit =
-        dynamic_cast<CEditUI*>(pm.FindControl(MakeNumberedName("velko_DPI_edit_", route.number)));
+        pm.FindControl(MakeNumberedName(DpiPanelName::RawSlider, route.number)));
+    auto* edit = dynamic_cast<CEditUI*>(
+        pm.FindControl(MakeNumberedName(DpiPanelName::RawEdit, route.number)));
     if (route.type == "movevaluechanged")
         ShowRawDpiWhileMoving(slider, edit);
     else

@@ -22,6 +22,7 @@
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
 #include "device/TavrinUSBDevice.h"
+#include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 
@@ -144,9 +145,9 @@ void ScheduleScreenshot(CMainWnd& window, const Options& options, int& exitCode)
         // Devices attached at start open 500 ms later; their pages show values then.
         if (!window.HasFitted() || window.Selector().HasPendingOpen()) return;
         poll->stop();
-        if (CTavrinUSBDevice* device = tab.empty() ? nullptr : window.CurrentDevice()) {
+        if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
             auto* option = dynamic_cast<COptionUI*>(
-                window.GetPaintManager().FindSubControlByName(device, TabOptionName(tab)));
+                window.GetPaintManager().FindSubControlByName(page, TabOptionName(tab)));
             if (option != nullptr) option->Selected(true, true);
         }
         QTimer::singleShot(100, [&window, file, &exitCode] {

@@ -1,26 +1,29 @@
-// The device base class: identity, channels, lists, page binding and the operations with
-// their base behaviour. Renderers: DeviceRenderers.cpp; ripple state: KeyLightRipple.cpp;
-// threads: DeviceThreads.cpp.
+// The device model's base: identity, channels, the frame it sends, the requests it hands
+// to the UI thread, and the operations with their base behaviour.
 #include "device/TavrinUSBDevice.h"
 
-#include <algorithm>
-
-#include "controls/DeviceKeyButtonUI.h"
-#include "controls/NumberedName.h"
+#include "device/light/LightTables.h"
 #include "platform/Platform.h"
 #include "profile/ProfileFolders.h"
 
-CTavrinUSBDevice::CTavrinUSBDevice()
-    : m_alive(std::make_shared<CTavrinUSBDevice*>(this)), m_aliveToken(m_alive) {
-    m_tickSource = TickCount;
-}
+namespace {
 
-CTavrinUSBDevice::CTavrinUSBDevice(const std::vector<std::shared_ptr<IHidBackend>>& backends)
+constexpr std::uint32_t kFrameBackOffMs = 200;
+
+}  // namespace
+
+CTavrinUSBDevice::CTavrinUSBDevice() : CTavrinUSBDevice(DefaultHidBackends()) {}
+
+CTavrinUSBDevice::CTavrinUSBDevice(const std::vector<std::shared_ptr<IHidBackend>>& backends,
+                                   std::unique_ptr<CLightEngine> light)
     : m_commandChannel(backends),
       m_syncChannel(backends),
+      m_light(light ? std::move(light) : std::make_unique<CLightEngine>()),
+      m_syncListener(m_syncChannel, [this](std::uint16_t usage) { OnSyncUsage(usage); }),
       m_alive(std::make_shared<CTavrinUSBDevice*>(this)),
       m_aliveToken(m_alive) {
-    m_tickSource = TickCount;
+    m_light->SetOutputOpen([this] { return m_commandChannel.IsOpen(); });
+    m_light->SetFrameListener([this] { PostLedFrame(); });
 }
 
 CTavrinUSBDevice::~CTavrinUSBDevice() {
@@ -29,134 +32,9 @@ CTavrinUSBDevice::~CTavrinUSBDevice() {
     m_commandChannel.Close();
 }
 
-std::string_view CTavrinUSBDevice::GetClass() const {
-    return "TavrinUSBDevice";
-}
-
-// ---- Page binding ----
-
-void CTavrinUSBDevice::BindKeyLayout() {
-    if (m_pageLayoutName.empty()) {
-        SetKeyCount(0);
-        SetLedCount(0);
-        return;
-    }
-    ClearBoundButtons();
-    for (int i = 0; i < GetCount(); ++i) {
-        CControlUI* child = GetItemAt(i);
-        if (child && child->IsClass("SelectPanel")) {
-            m_keyLayoutPanel = child;
-            break;
-        }
-    }
-    auto* panel = dynamic_cast<CContainerUI*>(m_keyLayoutPanel);
-    if (!panel) return;
-    for (int i = 0; i < panel->GetCount(); ++i) BindKeyButton(panel->GetItemAt(i));
-}
-
-void CTavrinUSBDevice::ClearBoundButtons() {
-    std::fill(m_keyButtons.begin(), m_keyButtons.end(), nullptr);
-    std::fill(m_ledButtons.begin(), m_ledButtons.end(), nullptr);
-    m_keyLayoutPanel = nullptr;
-}
-
-void CTavrinUSBDevice::BindKeyButton(CControlUI* control) {
-    if (!control || !control->IsClass("DeviceKeyButton")) return;
-    auto* button = dynamic_cast<CDeviceKeyButtonUI*>(control);
-    if (!button) return;
-    const auto [prefix, number] = SplitNumberedName(button->GetName());
-    if (number < 0) return;
-    if (prefix == "key_" && number < m_keyCount) {
-        m_keyButtons[static_cast<std::size_t>(number)] = button;
-    } else if (prefix == "light_" && number < m_ledCount) {
-        m_ledButtons[static_cast<std::size_t>(number)] = button;
-        ShowPreviewWhite(button);
-    }
-}
-
-CDeviceKeyButtonUI* CTavrinUSBDevice::GetKeyButton(int index) const {
-    return index >= 0 && index < static_cast<int>(m_keyButtons.size())
-               ? m_keyButtons[static_cast<std::size_t>(index)]
-               : nullptr;
-}
-
-CDeviceKeyButtonUI* CTavrinUSBDevice::GetLedButton(int index) const {
-    return index >= 0 && index < static_cast<int>(m_ledButtons.size())
-               ? m_ledButtons[static_cast<std::size_t>(index)]
-               : nullptr;
-}
-
-// ---- Lists and counts ----
-
-void CTavrinUSBDevice::SetKeyCount(int count) {
-    count = std::max(count, 0);
-    if (count == m_keyCount) return;
-    m_keyButtons.resize(static_cast<std::size_t>(count), nullptr);
-    m_keyCount = count;
-}
-
-void CTavrinUSBDevice::SetLedCount(int count) {
-    count = std::max(count, 0);
-    const auto size = static_cast<std::size_t>(count);
-    {
-        const std::scoped_lock lock(m_ledLock);
-        if (count != m_ledCount) {
-            m_ledButtons.resize(size, nullptr);
-            m_ledColours.resize(size);
-        }
-        std::fill(m_ledColours.begin(), m_ledColours.end(), 0u);
-        m_ledCount = count;
-    }
-    const std::scoped_lock lock(m_effectListLock);
-    if (m_effectList.size() != size) m_effectList.resize(size);
-    std::fill(m_effectList.begin(), m_effectList.end(), LedEntry{});
-    m_effectCount = std::min(m_effectCount, count);
-}
-
-void CTavrinUSBDevice::SetLedColour(int index, std::uint32_t colour) {
-    const std::scoped_lock lock(m_ledLock);
-    if (index >= 0 && index < static_cast<int>(m_ledColours.size()))
-        m_ledColours[static_cast<std::size_t>(index)] = colour;
-}
-
-std::uint32_t CTavrinUSBDevice::GetLedColour(int index) const {
-    const std::scoped_lock lock(m_ledLock);
-    return index >= 0 && index < static_cast<int>(m_ledColours.size())
-               ? m_ledColours[static_cast<std::size_t>(index)]
-               : 0u;
-}
-
-std::vector<std::uint32_t> CTavrinUSBDevice::GetLedColours() const {
-    const std::scoped_lock lock(m_ledLock);
-    return m_ledColours;
-}
-
-void CTavrinUSBDevice::WithLedColours(const std::function<void(std::span<std::uint32_t>)>& write) {
-    const std::scoped_lock lock(m_ledLock);
-    write(m_ledColours);
-}
-
-void CTavrinUSBDevice::FillLeds(std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                                std::uint8_t intensity) {
-    const std::uint32_t colour = PackLedColour(red, green, blue, intensity);
-    const std::scoped_lock lock(m_ledLock);
-    std::fill(m_ledColours.begin(), m_ledColours.end(), colour);
-}
-
-std::vector<LedEntry> CTavrinUSBDevice::GetEffectList() const {
-    const std::scoped_lock lock(m_effectListLock);
-    return m_effectList;
-}
-
-int CTavrinUSBDevice::GetEffectCount() const {
-    const std::scoped_lock lock(m_effectListLock);
-    return m_effectCount;
-}
-
-void CTavrinUSBDevice::WithEffectList(
-    const std::function<void(std::vector<LedEntry>&, int& count)>& use) {
-    const std::scoped_lock lock(m_effectListLock);
-    use(m_effectList, m_effectCount);
+void CTavrinUSBDevice::StopThreads() {
+    m_light->StopLightThread();
+    m_syncListener.Stop();
 }
 
 // ---- Identity and settings ----
@@ -167,46 +45,23 @@ void CTavrinUSBDevice::SetIdentity(const DeviceIdentity& identity) {
     m_subKind = identity.subKind;
 }
 
-void CTavrinUSBDevice::SetLightControl(int value) {
-    m_lightControl.store(value);
-    WakeLightThread();
-}
-
-void CTavrinUSBDevice::SetWindowActive(int value) {
-    m_windowActive.store(value);
-    WakeLightThread();
-}
-
-void CTavrinUSBDevice::SetSyncLight(int value) {
-    m_syncLight.store(value);
-    WakeLightThread();
-}
-
-void CTavrinUSBDevice::SetPageShown(bool shown) {
-    m_pageShown.store(shown);
-    WakeLightThread();
-}
-
-void CTavrinUSBDevice::SetPowerPanel(CControlUI* panel) {
-    m_powerPanel = panel;
-    if (auto* view = dynamic_cast<IDevicePowerView*>(panel)) view->ShowPowerLayout(m_powerState);
+void CTavrinUSBDevice::SetPowerView(IDevicePowerView* view) {
+    m_powerView = view;
+    if (m_powerView != nullptr) m_powerView->ShowPowerLayout(m_powerState);
 }
 
 void CTavrinUSBDevice::SetPowerState(int state) {
     m_powerState = state;
-    if (auto* view = dynamic_cast<IDevicePowerView*>(m_powerPanel))
-        view->ShowPowerLayout(m_powerState);
+    if (m_powerView != nullptr) m_powerView->ShowPowerLayout(m_powerState);
+}
+
+void CTavrinUSBDevice::SetLedCount(int count) {
+    m_light->SetLedCount(count);
 }
 
 void CTavrinUSBDevice::SetLightInfo(std::uint32_t first, std::uint32_t second,
                                     std::uint32_t third) {
-    const std::scoped_lock lock(m_lightRecordLock);
-    m_lightRecord = LightRecord::FromWords(first, second, third);
-}
-
-LightRecord CTavrinUSBDevice::GetLightRecord() const {
-    const std::scoped_lock lock(m_lightRecordLock);
-    return m_lightRecord;
+    m_light->SetLightInfo(first, second, third);
 }
 
 void CTavrinUSBDevice::SetKeyMap(const std::map<int, int>& keyMap) {
@@ -225,56 +80,108 @@ int CTavrinUSBDevice::GetDeviceIndex() const {
     return m_deviceIndex;
 }
 
-// ---- Function pages ----
-
-void CTavrinUSBDevice::ShowFunctionPage(int pageType) {
-    m_functionPage = pageType;
-    const auto byName = [this](std::string_view name) {
-        return FindControl([name](CControlUI* c) { return c->GetName() == name; });
-    };
-    if (!m_functionSwitch) m_functionSwitch = byName("device_function_switch");
-    if (!m_keyFunctionSwitch) m_keyFunctionSwitch = byName("device_key_function_switch");
-    auto* pages = dynamic_cast<CTabLayoutUI*>(m_functionSwitch);
-    auto* keyPages = dynamic_cast<CTabLayoutUI*>(m_keyFunctionSwitch);
-    if (!pages || !keyPages) return;
-
-    constexpr int kUnchanged = -1;
-    int page = 0;
-    int keyPage = 0;
-    const bool keyedKind =
-        m_kindCode == kKindKeyboard || m_kindCode == kKindMouse || m_kindCode == kKindWirelessMouse;
-    switch (pageType) {
-        case 2:
-        case 6:
-            page = 0;
-            keyPage = 1;
-            break;
-        case 3:
-        case 8:
-            page = 1;
-            keyPage = kUnchanged;
-            break;
-        case 4:
-            page = keyedKind ? 3 : 0;
-            keyPage = keyedKind ? kUnchanged : 2;
-            break;
-        case 7:
-            page = 0;
-            keyPage = 2;
-            break;
-        case 5:
-            page = 2;
-            keyPage = kUnchanged;
-            break;
-        default:
-            break;
-    }
-    pages->SelectItem(page);
-    if (keyPage != kUnchanged) keyPages->SelectItem(keyPage);
+std::string CTavrinUSBDevice::GetProfileFolder() const {
+    return ::GetProfileFolder(m_kindName);
 }
 
-int CTavrinUSBDevice::GetFunctionPage() const {
-    return m_functionPage;
+std::string CTavrinUSBDevice::GetDefaultDataFolder() const {
+    return ::GetDefaultDataFolder();
+}
+
+std::string CTavrinUSBDevice::GetDefaultProfilePath() const {
+    return ::GetDefaultProfilePath(m_kindName);
+}
+
+void CTavrinUSBDevice::SetTickSource(std::function<std::uint32_t()> source) {
+    m_light->SetTickSource(std::move(source));
+}
+
+void CTavrinUSBDevice::SetLightClockSource(CLightStepClock::TimeSource source) {
+    m_light->SetLightClockSource(std::move(source));
+}
+
+// ---- Writes ----
+
+bool CTavrinUSBDevice::LinkUsable() {
+    return !m_commandChannel.WirelessMode() || m_commandChannel.QueryLink();
+}
+
+WriteOutcome CTavrinUSBDevice::WriteTransaction(const std::function<int()>& body) {
+    if (!LinkUsable()) return WriteOutcome::LinkLost;
+    const int begin = m_commandChannel.BeginTransfer();
+    if (!LinkUsable()) return WriteOutcome::LinkLost;
+    const int write = body();
+    if (!LinkUsable()) return WriteOutcome::LinkLost;
+    const int end = m_commandChannel.EndTransfer();
+    const bool ok = begin == kResultOk && write == kResultOk && end == kResultOk;
+    return ok ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+// ---- Frames ----
+
+void CTavrinUSBDevice::PushLightFrame() {
+    if (m_light->GetLightControl() == 0) return;
+    if (m_commandChannel.WirelessMode() || !m_commandChannel.IsOpen()) return;
+    if (m_frameBackOff) {
+        if (Now() - m_frameBackOffStart < kFrameBackOffMs) return;
+        m_frameBackOff = false;
+    }
+    const std::vector<std::uint32_t> colours = m_light->GetLedColours();
+    std::vector<std::uint8_t> frame;
+    frame.reserve(colours.size() * 3);
+    for (const std::uint32_t colour : colours) {
+        const unsigned intensity = LedIntensity(colour);
+        frame.push_back(ScaleByIntensity(LedRed(colour), intensity));
+        frame.push_back(ScaleByIntensity(LedGreen(colour), intensity));
+        frame.push_back(ScaleByIntensity(LedBlue(colour), intensity));
+    }
+    if (m_commandChannel.StreamLightFrame(frame) != kResultOk) {
+        // The device is given 200 ms; on the UI thread the frames pause instead of a sleep.
+        m_frameBackOff = true;
+        m_frameBackOffStart = Now();
+    }
+}
+
+// ---- Requests of the worker threads ----
+
+void CTavrinUSBDevice::NotifyChange(DeviceChange change) {
+    if (m_changeListener) m_changeListener(change);
+}
+
+void CTavrinUSBDevice::PostLedFrame() {
+    if (m_framePosted.exchange(true)) return;  // one request at a time
+    const std::weak_ptr<CTavrinUSBDevice*> alive = m_aliveToken;
+    const bool posted = UiPost([alive] {
+        const auto device = alive.lock();
+        if (!device) return;
+        (*device)->m_framePosted.store(false);
+        (*device)->NotifyChange(DeviceChange::LedFrame);
+    });
+    if (!posted) m_framePosted.store(false);
+}
+
+void CTavrinUSBDevice::OnSyncUsage(std::uint16_t usage) {
+    if (usage != kSyncUsageReadState) return;
+    DebugOutput("接收到自动添加设备的同步信息要求\n");
+    PostReadStateRequest();
+}
+
+unsigned CTavrinUSBDevice::SyncTimerIntervalMs() const {
+    return 500;
+}
+
+void CTavrinUSBDevice::PostReadStateRequest() {
+    const std::weak_ptr<CTavrinUSBDevice*> alive = m_aliveToken;
+    const unsigned intervalMs = SyncTimerIntervalMs();
+    UiPost([alive, intervalMs] {
+        const auto device = alive.lock();
+        if (!device) return;
+        if (!(*device)->m_readStateListener) {
+            DebugOutput("device sync: no selector entry in a window, timer 1002 not started\n");
+            return;
+        }
+        (*device)->m_readStateListener(intervalMs);
+    });
 }
 
 // ---- Operations the kinds override; the base does nothing ----
@@ -290,7 +197,9 @@ void CTavrinUSBDevice::ReadPowerStatus() {}
 int CTavrinUSBDevice::LoadProfile() {
     return 0;
 }
-void CTavrinUSBDevice::RefreshPanels() {}
+void CTavrinUSBDevice::RefreshPanels() {
+    NotifyChange(DeviceChange::Panels);
+}
 void CTavrinUSBDevice::FixMacroKeys() {}
 void CTavrinUSBDevice::LoadDefaultProfile() {}
 int CTavrinUSBDevice::WriteKeyTable(int, const std::vector<KeyRecord>&) {
@@ -311,29 +220,3 @@ std::string CTavrinUSBDevice::GetProfilePath() const {
     return {};
 }
 void CTavrinUSBDevice::SaveProfile() {}
-
-// ---- Clocks ----
-
-void CTavrinUSBDevice::SetTickSource(std::function<std::uint32_t()> source) {
-    m_tickSource = source ? std::move(source) : std::function<std::uint32_t()>(TickCount);
-}
-
-void CTavrinUSBDevice::SetLightClockSource(CLightStepClock::TimeSource source) {
-    m_lightClockSource = std::move(source);
-}
-
-std::uint32_t CTavrinUSBDevice::Now() const {
-    return m_tickSource();
-}
-
-std::string CTavrinUSBDevice::GetProfileFolder() const {
-    return ::GetProfileFolder(m_kindName);
-}
-
-std::string CTavrinUSBDevice::GetDefaultDataFolder() const {
-    return ::GetDefaultDataFolder();
-}
-
-std::string CTavrinUSBDevice::GetDefaultProfilePath() const {
-    return ::GetDefaultProfilePath(m_kindName);
-}

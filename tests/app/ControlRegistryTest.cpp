@@ -5,9 +5,8 @@
 #include "app/ControlRegistry.h"
 #include "controls/CircleProgressUI.h"
 #include "controls/DeviceKeyButtonUI.h"
-#include "device/TavrinMouseDevice.h"
-#include "device/TavrinUSBDevice.h"
-#include "panels/FeaturePanels.h"
+#include "controls/SkinPanelUI.h"
+#include "pages/mouse/MousePageUI.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -27,7 +26,7 @@ protected:
 
 TEST_F(ControlRegistryTest, EveryFactoryRowCreatesItsClass) {
     const auto& names = RegisteredControlClassNames();
-    ASSERT_EQ(names.size(), 23u);
+    ASSERT_EQ(names.size(), 20u);
     EXPECT_EQ(names.front(), "CCircleProgressUI");
     EXPECT_EQ(names.back(), "CTavrinVE6533Device");
     for (std::string_view name : names) {
@@ -50,7 +49,7 @@ TEST_F(ControlRegistryTest, TagsCompareWithoutCase) {
         EXPECT_NE(dynamic_cast<CDeviceKeyButtonUI*>(control.get()), nullptr);
     }
     EXPECT_NE(
-        dynamic_cast<CTavrinMouseDevice*>(CreateControlForTag("tavrinmousedevice", m_pm).get()),
+        dynamic_cast<CMousePageUI*>(CreateControlForTag("tavrinmousedevice", m_pm).get()),
         nullptr);
     EXPECT_EQ(CreateControlForTag("NoSuchTag", m_pm), nullptr);
     EXPECT_EQ(CreateControlForTag("", m_pm), nullptr);
@@ -63,8 +62,9 @@ TEST_F(ControlRegistryTest, NestedLayoutResolvesProgramClassesWithoutCallback) {
                  "<DeviceKeyButton name=\"by_tag\"/>"
                  "</CKeySetControlUI>");
     auto root = CreateControlForTag("keysetcontrolui", m_pm);
-    auto* panel = dynamic_cast<CKeySetControlUI*>(root.get());
+    auto* panel = dynamic_cast<CSkinPanelUI*>(root.get());
     ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsClass("KeySetControlUI"));
     EXPECT_EQ(panel->GetName(), "KeySetControlItem");
     ASSERT_GE(panel->GetCount(), 1);
     EXPECT_NE(dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(0)), nullptr);
@@ -89,7 +89,7 @@ TEST_F(ControlRegistryTest, UnknownTagLeavesTheRestOfTheLayout) {
     ASSERT_EQ(page->GetCount(), 3);
     EXPECT_EQ(page->GetItemAt(0)->GetName(), "before");
     EXPECT_NE(dynamic_cast<CCircleProgressUI*>(page->GetItemAt(1)), nullptr);
-    EXPECT_NE(dynamic_cast<CTavrinMouseDevice*>(page->GetItemAt(2)), nullptr);
+    EXPECT_NE(dynamic_cast<CMousePageUI*>(page->GetItemAt(2)), nullptr);
 }
 
 TEST(CircleProgressTest, SweepStaysWithinTheCircle) {

@@ -2,6 +2,7 @@
 // visuals, activation, and its timers each running its device operation once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -140,15 +141,27 @@ TEST_F(DeviceOptionTest, SyncSelectionSwapsTheIconsBothWays) {
     EXPECT_EQ(entry->SelectOption()->GetNormalImage(), "common/device_ico/ms_device_normal.png");
 }
 
-TEST_F(DeviceOptionTest, LinkingSetsTheDevicesEntryAndTheEntryLetsGoOfItWhenDeleted) {
+// A sync report's state read runs through the entry's timer 1002; an entry that is gone
+// takes no more requests.
+TEST_F(DeviceOptionTest, LinkingTakesTheDevicesStateReadsAndTheEntryLetsGoOfItWhenDeleted) {
+    CDeviceOptionUI* entry = EntryInWindow();
+    EXPECT_EQ(entry->GetDevice(), &m_device);
+    m_device.OnSyncUsage(kSyncUsageReadState);
+    EXPECT_TRUE(RunEventsUntil([&] { return m_device.calls["ReadDeviceState"] == 1; }, 3000));
+
     CCountingDevice device;
     {
-        auto entry = BuildEntry();
-        entry->LinkDevice(&device);
-        EXPECT_EQ(device.GetSelectorEntry(), entry.get());
-        EXPECT_EQ(entry->GetDevice(), &device);
+        auto other = BuildEntry();
+        other->LinkDevice(&device);
+        EXPECT_EQ(other->GetDevice(), &device);
     }
-    EXPECT_EQ(device.GetSelectorEntry(), nullptr);
+    std::vector<std::string> lines;  // UI thread only: the request is handled there
+    SetDebugSink([&](std::string_view line) { lines.emplace_back(line); });
+    device.OnSyncUsage(kSyncUsageReadState);
+    const std::string dropped = "device sync: no selector entry in a window, timer 1002 not started\n";
+    EXPECT_TRUE(RunEventsUntil([&] { return std::ranges::count(lines, dropped) == 1; }, 1000));
+    SetDebugSink({});
+    EXPECT_TRUE(device.calls.empty());
 }
 
 TEST_F(DeviceOptionTest, ActivatingTheEntryOrClickingItsNameSelectsItAndReportsTheOption) {

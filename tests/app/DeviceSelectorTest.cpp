@@ -13,11 +13,8 @@
 #include "app/ControlRegistry.h"
 #include "app/DeviceOptionUI.h"
 #include "app/DeviceSelector.h"
-#include "device/TavrinKeyboardDevice.h"
-#include "device/TavrinMouseDevice.h"
-#include "device/TavrinMousePadDevice.h"
-#include "device/TavrinVE6533Device.h"
-#include "panels/FeaturePanels.h"
+#include "device/mouse/TavrinMouseDevice.h"
+#include "pages/mouse/MousePageUI.h"
 #include "sim/MouseSim.h"
 #include "ui/UILib.h"
 
@@ -31,7 +28,7 @@ constexpr int kKeyboardCommandSlot = 0;
 constexpr int kMouseCommandSlot = 2;
 constexpr int kMouseNotificationSlot = 3;
 
-// A device page that records when OpenDevice ran.
+// A device model that records when OpenDevice ran.
 template <class Kind>
 class CRecordingDevice : public Kind {
 public:
@@ -62,13 +59,13 @@ public:
         </VerticalLayout></Window>)";
     }
     std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override {
-        if (tag == "TavrinMouseDevice") return std::make_unique<CTestMouse>();
-        if (tag == "TavrinKeyboardDevice")
-            return std::make_unique<CRecordingDevice<CTavrinKeyboardDevice>>();
-        if (tag == "TavrinMousePadDevice")
-            return std::make_unique<CRecordingDevice<CTavrinMousePadDevice>>();
-        if (tag == "TavrinVE6533Device")
-            return std::make_unique<CRecordingDevice<CTavrinVE6533Device>>();
+        if (tag == "TavrinMouseDevice")
+            return std::make_unique<CMousePageUI>(std::make_unique<CTestMouse>());
+        for (const std::string_view page :
+             {"TavrinKeyboardDevice", "TavrinMousePadDevice", "TavrinVE6533Device"})
+            if (tag == page)
+                return std::make_unique<CDevicePageUI>(
+                    std::make_unique<CRecordingDevice<CTavrinUSBDevice>>(), page);
         return CreateControlForTag(tag, GetPaintManager());
     }
     LRESULT HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM, bool& handled) override {
@@ -191,15 +188,15 @@ TEST_F(DeviceSelectorTest, EveryKindGetsAHiddenEntryAPageAndAPowerPanel) {
         CDeviceOptionUI* entry = Entry(i);
         EXPECT_FALSE(entry->IsVisible());
         EXPECT_EQ(entry->GetKindCode(), kinds[i]);
-        EXPECT_EQ(entry->GetDevice(), Tabs("device_switch")->GetItemAt(i));
-        EXPECT_EQ(entry->GetDevice()->GetSelectorEntry(), entry);
+        EXPECT_EQ(Selector().PageOf(entry->GetDevice()), Tabs("device_switch")->GetItemAt(i));
         EXPECT_EQ(entry->GetBoundIndex(), i);
         EXPECT_EQ(entry->GetPowerPageIndex(), i);
         EXPECT_EQ(entry->SelectOption()->GetGroup(), "tab_header_device");
         EXPECT_FALSE(entry->SyncOption()->IsVisible());
         EXPECT_EQ(Selector().DevicesOfKind(kinds[i]).size(), 1u);
-        EXPECT_EQ(entry->GetDevice()->GetPowerPanel(), Selector().PowerPanels()[i]);
-        EXPECT_FALSE(entry->GetDevice()->IsPageShown());
+        EXPECT_EQ(entry->GetDevice()->GetPowerView(),
+                  dynamic_cast<IDevicePowerView*>(Selector().PowerPanels()[i]));
+        EXPECT_FALSE(entry->GetDevice()->Light().IsPageShown());
     }
     EXPECT_EQ(Entry(kMouseEntry)->NameLabel()->GetRawText(), "mouse");
     EXPECT_EQ(Mouse()->GetIdentity().vendorId, 0x0C45);
@@ -228,7 +225,7 @@ TEST_F(DeviceSelectorTest, PluggingTheMouseShowsSelectsRaisesAndOpensItHalfASeco
     EXPECT_FALSE(NoticeShown());
     EXPECT_TRUE(Mouse()->CommandChannel().IsOpen());
     EXPECT_EQ(Mouse()->GetIdentity().path, m_mouse->commandPath);
-    EXPECT_TRUE(Mouse()->IsPageShown());
+    EXPECT_TRUE(Mouse()->Light().IsPageShown());
     EXPECT_GE(m_hooks.raised, 1);
     EXPECT_EQ(m_hooks.visibleEntries, 1);
     ASSERT_TRUE(RunEventsUntil([&] { return Mouse()->SyncChannel().IsOpen(); }));
@@ -254,7 +251,7 @@ TEST_F(DeviceSelectorTest, UnpluggingHidesTheEntryAndPluggingAgainReusesThePage)
     ASSERT_TRUE(RunEventsUntil([&] { return !Mouse()->SyncChannel().IsOpen(); }));
     EXPECT_EQ(m_hooks.childWindowsClosed, 1);  // the shown device left
     EXPECT_EQ(m_hooks.visibleEntries, 0);
-    EXPECT_FALSE(Mouse()->IsPageShown());
+    EXPECT_FALSE(Mouse()->Light().IsPageShown());
 
     PlugMouse();
     ASSERT_TRUE(RunEventsUntil([&] { return Entry(kMouseEntry)->IsVisible(); }));
@@ -358,8 +355,8 @@ TEST_F(DeviceSelectorTest, ChoosingAnEntryShowsItsPageAndPowerPanel) {
     EXPECT_EQ(Tabs("device_power_switch")->GetCurSel(), kMousePadEntry);
     EXPECT_TRUE(Tabs("device_power_switch")->IsVisible());
     EXPECT_FALSE(Entry(kMouseEntry)->IsSelected());
-    EXPECT_TRUE(Entry(kMousePadEntry)->GetDevice()->IsPageShown());
-    EXPECT_FALSE(Mouse()->IsPageShown());
+    EXPECT_TRUE(Entry(kMousePadEntry)->GetDevice()->Light().IsPageShown());
+    EXPECT_FALSE(Mouse()->Light().IsPageShown());
 }
 
 TEST_F(DeviceSelectorTest, OnlyOneSyncMarkedEntryClearsTheSyncMarks) {

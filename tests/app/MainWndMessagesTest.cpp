@@ -16,8 +16,9 @@
 #include "ShippedSkin.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
 #include "device/TavrinUSBDevice.h"
+#include "pages/DevicePageUI.h"
 #include "device/hid/HidBackend.h"
 #include "sim/MouseSim.h"
 #include "ui/UILib.h"
@@ -157,12 +158,12 @@ TEST_F(MainWndMessagesTest, LightControlRequestsActOnlyWithWParamOne) {
                   s.state != 0 ? kTextLightControlOn : kTextLightControlOff);
         for (int kind : kLightFollowingKinds)
             for (CTavrinUSBDevice* device : m_window->Selector().DevicesOfKind(kind))
-                EXPECT_EQ(device->GetLightControl(), s.state);
+                EXPECT_EQ(device->Light().GetLightControl(), s.state);
     }
     // The user's toggle goes the same way.
     m_window->GetPaintManager().SendNotify(Find("control_light_status"), "click");
     EXPECT_EQ(m_window->GetLightControl(), 0);
-    EXPECT_EQ(Mouse().GetLightControl(), 0);
+    EXPECT_EQ(Mouse().Light().GetLightControl(), 0);
 }
 
 // Discovery has marked the slot before it reports an arrival, so an arrival dropped in
@@ -171,7 +172,7 @@ TEST_F(MainWndMessagesTest, ArrivalsDuringSleepAreIgnoredAndTheWakeCatchesUp) {
     Open();
     Send(Msg::PowerBroadcast, kPowerSuspend);
     EXPECT_TRUE(m_window->IsSuspended());
-    EXPECT_EQ(Mouse().GetLightControl(), 0);
+    EXPECT_EQ(Mouse().Light().GetLightControl(), 0);
     EXPECT_EQ(m_window->GetLightControl(), 1);  // the state itself is kept
 
     ASSERT_TRUE(PlugMouse());
@@ -187,7 +188,7 @@ TEST_F(MainWndMessagesTest, ArrivalsDuringSleepAreIgnoredAndTheWakeCatchesUp) {
 
     Send(Msg::PowerBroadcast, kPowerResumeAutomatic);
     EXPECT_FALSE(m_window->IsSuspended());
-    EXPECT_EQ(Mouse().GetLightControl(), 1);
+    EXPECT_EQ(Mouse().Light().GetLightControl(), 1);
     EXPECT_TRUE(RunEventsUntil([&] { return VisibleEntries() == 1; }));
     EXPECT_TRUE(Mouse().CommandChannel().IsOpen());
     EXPECT_EQ(m_window->CurrentDevice(), &Mouse());
@@ -197,7 +198,7 @@ TEST_F(MainWndMessagesTest, NotificationsReachThePanelsOfTheSelectedDevice) {
     Open();
     ASSERT_TRUE(PlugMouse());
     ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
-    CTavrinUSBDevice& device = *m_window->CurrentDevice();
+    CDevicePageUI& device = *m_window->CurrentPage();
     auto* panel = static_cast<CRecordingPanel*>(device.Add(std::make_unique<CRecordingPanel>()));
     CControlUI* probe = device.Add(std::make_unique<CControlUI>());
 
@@ -251,10 +252,10 @@ TEST_F(MainWndMessagesTest, CloseHidesAndTheTrayBringsTheWindowBackFitted) {
     m_window->GetPaintManager().SendNotify(Find("closebtn"), "click");
     EXPECT_FALSE(m_window->IsVisible());
     EXPECT_TRUE(m_window->IsCreated());       // the program goes on in the tray
-    EXPECT_EQ(Mouse().GetWindowActive(), 0);  // nothing to draw previews for
+    EXPECT_EQ(Mouse().Light().GetWindowActive(), 0);  // nothing to draw previews for
     Send(kTrayMessage, 0, kTrayLeftButtonUp);
     EXPECT_TRUE(m_window->IsVisible());
-    EXPECT_EQ(Mouse().GetWindowActive(), 1);
+    EXPECT_EQ(Mouse().Light().GetWindowActive(), 1);
     const UIRect rect = m_window->GetWindowRect();
     const int scale = m_window->GetWindowDpi();
     EXPECT_EQ(rect.Width(), 1000 * scale / 96);
@@ -315,7 +316,7 @@ TEST_F(MainWndMessagesTest, ActivationAndHoverDecideTheDevicesWindowActiveFlag) 
         Send(s.msg, s.wParam);
         EXPECT_EQ(m_window->GetWindowActive(), s.active);
         for (CTavrinUSBDevice* device : m_window->Selector().AllDevices())
-            EXPECT_EQ(device->GetWindowActive(),
+            EXPECT_EQ(device->Light().GetWindowActive(),
                       device->GetKindCode() == kKindHeadset ? 1 : s.active);
     }
 }
@@ -386,7 +387,7 @@ TEST_F(MainWndMessagesTest, ADpiSliderChangeReachesTheMouseAndItsMemory) {
     ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
     auto* mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
     ASSERT_NE(mouse, nullptr);
-    CTavrinUSBDevice& device = *mouse;
+    CDevicePageUI& device = *m_window->CurrentPage();
     // The device is opened 500 ms after it attached: it then knows its DPI step.
     ASSERT_TRUE(RunEventsUntil([&] { return mouse->DpiStep() != 0; }, 3000));
     auto* slider = dynamic_cast<CSliderUI*>(

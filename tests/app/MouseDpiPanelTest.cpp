@@ -7,7 +7,7 @@
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
-#include "device/mouse/MouseDpiPanel.h"
+#include "panels/dpi/DpiPointerPanel.h"
 #include "ui/UILib.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The shipped mouse page as the mouse object binds it: key buttons, the LED previews of
+// The shipped mouse page as it binds the mouse model: key buttons, the LED previews of
 // both pictures and the logo, the panels, the picture tabs, the hint, and the key
 // buttons' marks.
 #include <gtest/gtest.h>
@@ -7,7 +7,8 @@
 #include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButtonUI.h"
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
+#include "pages/mouse/MousePageUI.h"
 #include "device/tables/DeviceTables.h"
 #include "ui/UILib.h"
 
@@ -21,20 +22,23 @@ class MousePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_root = BuildShippedLayout(std::string(kDevicePageRows[0].pageLayout), m_pm, m_callback);
-        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_root.get());
-        ASSERT_NE(m_mouse, nullptr);
-        m_mouse->SetPageLayoutName(kDevicePageRows[0].pageLayout);
+        m_page = dynamic_cast<CMousePageUI*>(m_root.get());
+        ASSERT_NE(m_page, nullptr);
+        m_mouse = &m_page->Mouse();
+        m_page->SetPageLayoutName(kDevicePageRows[0].pageLayout);
         m_mouse->SetKeyCount(kMouseKeys);
         m_mouse->SetLedCount(kMouseLeds);
         m_mouse->SetKindName("mouse");
-        m_mouse->SetKindCode(kKindMouse);
+        DeviceIdentity identity;
+        identity.kindCode = kKindMouse;
+        m_mouse->SetIdentity(identity);
         m_mouse->SetProfileText("page-test");
         m_mouse->SetLightConfigStem("velko_light");
-        m_mouse->BindKeyLayout();
+        m_page->BindKeyLayout();
     }
     template <class T = CControlUI>
     T* Find(const std::string& name) {
-        return dynamic_cast<T*>(m_pm.FindSubControlByName(m_mouse, name));
+        return dynamic_cast<T*>(m_pm.FindSubControlByName(m_page, name));
     }
     bool Visible(const std::string& name) {
         CControlUI* control = Find(name);
@@ -46,18 +50,19 @@ protected:
     CPaintManagerUI m_pm;
     CTagCallback m_callback{m_pm};
     std::unique_ptr<CControlUI> m_root;
+    CMousePageUI* m_page = nullptr;
     CTavrinMouseDevice* m_mouse = nullptr;
 };
 
 TEST_F(MousePageTest, BindsTheButtonsPreviewsAndPanelsOfBothPictures) {
     for (int n = 0; n < kMouseKeys; ++n) {
-        ASSERT_NE(m_mouse->GetKeyButton(n), nullptr) << n;
-        EXPECT_EQ(m_mouse->GetKeyButton(n)->GetName(), "key_" + std::to_string(n));
+        ASSERT_NE(m_page->GetKeyButton(n), nullptr) << n;
+        EXPECT_EQ(m_page->GetKeyButton(n)->GetName(), "key_" + std::to_string(n));
     }
     for (int n = 0; n < kMouseLeds; ++n) {
         SCOPED_TRACE(n);
-        CDeviceKeyButtonUI* led = m_mouse->GetLedButton(n);
-        CDeviceKeyButtonUI* strip = m_mouse->GetSecondPreview(n);
+        CDeviceKeyButtonUI* led = m_page->GetLedButton(n);
+        CDeviceKeyButtonUI* strip = m_page->GetSecondPreview(n);
         ASSERT_TRUE(led && strip);
         EXPECT_EQ(led->GetName(), "light_" + std::to_string(n));
         EXPECT_EQ(strip->GetName(), "light_0_" + std::to_string(n));
@@ -65,27 +70,27 @@ TEST_F(MousePageTest, BindsTheButtonsPreviewsAndPanelsOfBothPictures) {
         EXPECT_EQ(strip->GetLightColour(), 0x00FFFFFFu);
         EXPECT_EQ(strip->GetLightAlpha(), 255);
     }
-    EXPECT_EQ(m_mouse->GetSecondPreview(kMouseLeds), nullptr);
-    ASSERT_NE(m_mouse->GetLogoPreview(), nullptr);
-    EXPECT_EQ(m_mouse->GetLogoPreview()->GetUserData(), "logo");
+    EXPECT_EQ(m_page->GetSecondPreview(kMouseLeds), nullptr);
+    ASSERT_NE(m_page->GetLogoPreview(), nullptr);
+    EXPECT_EQ(m_page->GetLogoPreview()->GetUserData(), "logo");
     // The first picture holding buttons is the key area the select panel drags over.
-    ASSERT_NE(m_mouse->GetKeyLayoutPanel(), nullptr);
-    EXPECT_EQ(m_mouse->GetKeyLayoutPanel()->GetName(), "mouse_device_key_light");
-    ASSERT_TRUE(m_mouse->GetLightPanel() && m_mouse->GetKeyPanel());
-    EXPECT_EQ(m_mouse->GetLightPanel()->GetName(), "LightControlItem");
-    EXPECT_EQ(m_mouse->GetKeyPanel()->GetName(), "KeySetControlItem");
+    ASSERT_NE(m_page->GetKeyLayoutPanel(), nullptr);
+    EXPECT_EQ(m_page->GetKeyLayoutPanel()->GetName(), "mouse_device_key_light");
+    ASSERT_TRUE(m_page->GetLightPanel() && m_page->GetKeyPanel());
+    EXPECT_EQ(m_page->GetLightPanel()->GetName(), "LightControlItem");
+    EXPECT_EQ(m_page->GetKeyPanel()->GetName(), "KeySetControlItem");
     for (const char* panel : {"DeviceProfileItem", "MacroControlItem", "ShootControlItem"})
         EXPECT_NE(Find(panel), nullptr) << panel;
 }
 
 TEST_F(MousePageTest, WithoutAPageLayoutNothingIsBound) {
-    m_mouse->SetPageLayoutName("");
-    m_mouse->BindKeyLayout();
+    m_page->SetPageLayoutName("");
+    m_page->BindKeyLayout();
     EXPECT_EQ(m_mouse->GetKeyCount(), 0);
     EXPECT_EQ(m_mouse->GetLedCount(), 0);
-    EXPECT_EQ(m_mouse->GetKeyButton(0), nullptr);
-    EXPECT_EQ(m_mouse->GetSecondPreview(0), nullptr);
-    EXPECT_EQ(m_mouse->GetLogoPreview(), nullptr);
+    EXPECT_EQ(m_page->GetKeyButton(0), nullptr);
+    EXPECT_EQ(m_page->GetSecondPreview(0), nullptr);
+    EXPECT_EQ(m_page->GetLogoPreview(), nullptr);
 }
 
 // A tab the page does not have, the one past the last included, shows the first.
@@ -98,8 +103,8 @@ TEST_F(MousePageTest, PictureTabsOutsideThePagesShowTheFirst) {
          {Case{1, 1}, Case{kPictureTabs, 0}, Case{1, 1}, Case{-1, 0}, Case{1, 1}, Case{99, 0}}) {
         SCOPED_TRACE(c.tab);
         const std::string name = "mouse_device_seting_option_" + std::to_string(c.tab);
-        m_mouse->OnPanelRoute(PanelKind::DevicePage, {"selectchanged", name, c.tab});
-        EXPECT_EQ(m_mouse->GetPageTab(), c.shown);
+        m_page->OnPanelRoute(PanelKind::DevicePage, {"selectchanged", name, c.tab});
+        EXPECT_EQ(m_page->GetPageTab(), c.shown);
         for (int t = 0; t < kPictureTabs; ++t) {
             auto* option = Find<COptionUI>("mouse_device_seting_option_" + std::to_string(t));
             ASSERT_NE(option, nullptr);
@@ -110,7 +115,7 @@ TEST_F(MousePageTest, PictureTabsOutsideThePagesShowTheFirst) {
 
 TEST_F(MousePageTest, AFunctionTabHidesTheHintUnderThePicture) {
     EXPECT_TRUE(Visible("device_tishi_info"));
-    m_mouse->ShowFunctionPage(4);  // system settings: the DPI page on a mouse
+    m_page->ShowFunctionPage(4);  // system settings: the DPI page on a mouse
     EXPECT_FALSE(Visible("device_tishi_info"));
     auto* pages = Find<CTabLayoutUI>("device_function_switch");
     ASSERT_NE(pages, nullptr);
@@ -120,16 +125,16 @@ TEST_F(MousePageTest, AFunctionTabHidesTheHintUnderThePicture) {
 
 TEST_F(MousePageTest, PreviewsOfBothPicturesAndTheLogoShowTheLedColours) {
     for (int n = 0; n < kMouseLeds; ++n)
-        m_mouse->SetLedColour(n, 0x80000000u | static_cast<std::uint32_t>(n * 16 + 1));
-    m_mouse->PushLightFrame();  // the channel is closed: only the previews change
+        m_mouse->Light().SetLedColour(n, 0x80000000u | static_cast<std::uint32_t>(n * 16 + 1));
+    m_page->PushLightFrame();  // the channel is closed: only the previews change
     for (int n = 0; n < kMouseLeds; ++n) {
         SCOPED_TRACE(n);
         const auto red = static_cast<std::uint32_t>(n * 16 + 1);
-        EXPECT_EQ(m_mouse->GetLedButton(n)->GetLightColour(), red);
-        EXPECT_EQ(m_mouse->GetSecondPreview(n)->GetLightColour(), red);
-        EXPECT_EQ(m_mouse->GetSecondPreview(n)->GetLightAlpha(), 0x80);
+        EXPECT_EQ(m_page->GetLedButton(n)->GetLightColour(), red);
+        EXPECT_EQ(m_page->GetSecondPreview(n)->GetLightColour(), red);
+        EXPECT_EQ(m_page->GetSecondPreview(n)->GetLightAlpha(), 0x80);
     }
-    EXPECT_EQ(m_mouse->GetLogoPreview()->GetLightColour(), 1u);
+    EXPECT_EQ(m_page->GetLogoPreview()->GetLightColour(), 1u);
 }
 
 TEST_F(MousePageTest, KeyButtonsMarkChangedAssignmentsAndOnlyButtonsWithRecordsAreSelected) {
@@ -143,7 +148,7 @@ TEST_F(MousePageTest, KeyButtonsMarkChangedAssignmentsAndOnlyButtonsWithRecordsA
     m_mouse->LoadProfile();
     m_mouse->RefreshPanels();
     for (int n = 0; n < kMouseKeys; ++n)
-        EXPECT_EQ(m_mouse->GetKeyButton(n)->IsSameAsDefault(), n != 1) << n;
+        EXPECT_EQ(m_page->GetKeyButton(n)->IsSameAsDefault(), n != 1) << n;
 
     // The ten logical buttons have records; there is no eleventh.
     ASSERT_EQ(m_mouse->KeyRecords().size(), 10u);

@@ -16,7 +16,8 @@
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
+#include "pages/DevicePageUI.h"
 #include "device/channel/ProtocolTable.h"
 #include "device/hid/HidBackend.h"
 #include "sim/MouseFirmware.h"
@@ -80,7 +81,7 @@ protected:
 public:  // the steps of a table act through these
     template <class T = CControlUI>
     T* Find(const std::string& name) {
-        CControlUI* page = m_mouse;
+        CControlUI* page = m_window->CurrentPage();
         return dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
     }
     void Notify(CControlUI* control, const char* type) {

@@ -1,35 +1,21 @@
-// The device base's state: identity, counts and lists, light record packing, page
-// binding, function pages, power panel, and the device tables.
+// The device model's state: identity, counts and lists, light record packing, power
+// view, and the device tables.
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "DeviceTestSupport.h"
-#include "controls/DeviceKeyButtonUI.h"
-#include "controls/SelectPanelUI.h"
-#include "device/TavrinKeyboardDevice.h"
-#include "device/TavrinMouseDevice.h"
-#include "device/TavrinMousePadDevice.h"
-#include "device/TavrinVE6533Device.h"
-#include "ui/UILib.h"
+#include "device/TavrinUSBDevice.h"
 
 namespace {
 
-CControlUI* AddNamed(CContainerUI& parent, std::unique_ptr<CControlUI> control,
-                     std::string_view name) {
-    control->SetName(name);
-    return parent.Add(std::move(control));
-}
-
 TEST(DeviceBase, StartsWithItsInitialValues) {
     CTavrinUSBDevice device;
-    EXPECT_EQ(device.GetClass(), "TavrinUSBDevice");
     EXPECT_EQ(device.GetSelectedIndex(), -1);
-    EXPECT_EQ(device.GetFunctionPage(), 1);
-    EXPECT_EQ(device.GetLightControl(), 1);
-    EXPECT_EQ(device.GetWindowActive(), 1);
-    EXPECT_EQ(device.GetSyncLight(), 0);
+    EXPECT_EQ(device.Light().GetLightControl(), 1);
+    EXPECT_EQ(device.Light().GetWindowActive(), 1);
+    EXPECT_EQ(device.Light().GetSyncLight(), 0);
     EXPECT_EQ(device.GetKeyCount(), 0);
     EXPECT_EQ(device.GetLedCount(), 0);
     EXPECT_EQ(device.GetProfilePath(), "");
@@ -39,14 +25,6 @@ TEST(DeviceBase, StartsWithItsInitialValues) {
     EXPECT_EQ(device.DownloadMacros(), 0);
     EXPECT_FALSE(device.CommandChannel().IsOpen());
     EXPECT_FALSE(device.SyncChannel().IsOpen());
-}
-
-TEST(DeviceBase, KindClassNames) {
-    EXPECT_EQ(CTavrinMouseDevice().GetClass(), "TavrinUSBDevice");
-    EXPECT_EQ(CTavrinKeyboardDevice().GetClass(), "TavrinKeyboardDevice");
-    EXPECT_EQ(CTavrinMousePadDevice().GetClass(), "TavrinMousePadDevice");
-    EXPECT_EQ(CTavrinVE6533Device().GetClass(), "TavrinVE6533Device");
-    EXPECT_TRUE(CTavrinVE6533Device().IsClass("TavrinVE6533DeviceUI"));
 }
 
 TEST(DeviceBase, SetLightInfoPacksElevenBytes) {
@@ -67,29 +45,31 @@ TEST(DeviceBase, SetLightInfoPacksElevenBytes) {
 }
 
 TEST(DeviceBase, SetLedCountResizesAndZeroes) {
-    CTavrinUSBDevice device;
-    device.SetLedCount(8);
+    CTavrinUSBDevice model;
+    CLightEngine& device = model.Light();
+    model.SetLedCount(8);
     EXPECT_EQ(device.GetLedColours().size(), 8u);
     EXPECT_EQ(device.GetEffectList().size(), 8u);
     for (int i = 0; i < 8; ++i) device.SetLedColour(i, 0xFF000000u + static_cast<unsigned>(i));
     EXPECT_EQ(device.GetLedColour(7), 0xFF000007u);
 
-    device.SetLedCount(8);  // the same count still zeroes every colour
+    model.SetLedCount(8);  // the same count still zeroes every colour
     EXPECT_EQ(device.GetLedColours(), std::vector<std::uint32_t>(8, 0));
     EXPECT_EQ(device.GetEffectList(), std::vector<LedEntry>(8));
 
-    device.SetLedCount(3);
-    EXPECT_EQ(device.GetLedCount(), 3);
+    model.SetLedCount(3);
+    EXPECT_EQ(model.GetLedCount(), 3);
     EXPECT_EQ(device.GetLedColours().size(), 3u);
     EXPECT_EQ(device.GetEffectList().size(), 3u);
-    device.SetLedCount(-4);
-    EXPECT_EQ(device.GetLedCount(), 0);
+    model.SetLedCount(-4);
+    EXPECT_EQ(model.GetLedCount(), 0);
     EXPECT_TRUE(device.GetLedColours().empty());
 }
 
 TEST(DeviceBase, LedColoursOutsideTheListAreIgnored) {
-    CTavrinUSBDevice device;
-    device.SetLedCount(3);
+    CTavrinUSBDevice model;
+    CLightEngine& device = model.Light();
+    model.SetLedCount(3);
     for (int index : {-1, 3, 126, 1 << 30}) {
         device.SetLedColour(index, 0x12345678);
         EXPECT_EQ(device.GetLedColour(index), 0u) << index;
@@ -157,145 +137,26 @@ TEST(DeviceTables, KindAndDevicePageRows) {
     EXPECT_EQ(kDevicePageRows[3].pageLayout, "XML\\DeviceXml\\ve6533device.xml");
 }
 
-class BindKeyLayoutTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        device.SetPageLayoutName("XML\\DeviceXml\\mousedevice.xml");
-        device.SetKeyCount(8);
-        device.SetLedCount(8);
-        AddNamed(device, std::make_unique<CLabelUI>(), "before");
-        panel = static_cast<CContainerUI*>(
-            AddNamed(device, std::make_unique<CSelectPanelUI>(), "keys"));
-        AddNamed(device, std::make_unique<CSelectPanelUI>(), "second");
-        for (int i = 0; i < 10; ++i) {
-            keys.push_back(static_cast<CDeviceKeyButtonUI*>(AddNamed(
-                *panel, std::make_unique<CDeviceKeyButtonUI>(), "key_" + std::to_string(i))));
-            lights.push_back(static_cast<CDeviceKeyButtonUI*>(AddNamed(
-                *panel, std::make_unique<CDeviceKeyButtonUI>(), "light_" + std::to_string(i))));
-        }
-        AddNamed(*panel, std::make_unique<CButtonUI>(), "key_3");  // not a key button
-        other = static_cast<CDeviceKeyButtonUI*>(
-            AddNamed(*panel, std::make_unique<CDeviceKeyButtonUI>(), "light_0_2"));
-    }
-    CTavrinUSBDevice device;
-    CContainerUI* panel = nullptr;
-    std::vector<CDeviceKeyButtonUI*> keys, lights;
-    CDeviceKeyButtonUI* other = nullptr;
-};
-
-TEST_F(BindKeyLayoutTest, BindsTheButtonsBelowTheCounts) {
-    device.BindKeyLayout();
-    EXPECT_EQ(device.GetKeyLayoutPanel(), panel);
-    for (int i = 0; i < 10; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(device.GetKeyButton(i), i < 8 ? keys[i] : nullptr);
-        EXPECT_EQ(device.GetLedButton(i), i < 8 ? lights[i] : nullptr);
-        EXPECT_EQ(lights[i]->IsLit(), i < 8);
-        if (i < 8) {
-            EXPECT_EQ(lights[i]->GetLightColour(), 0x00FFFFFFu);
-            EXPECT_EQ(lights[i]->GetLightAlpha(), 255);
-        }
-        EXPECT_FALSE(keys[i]->IsLit());
-    }
-    EXPECT_FALSE(other->IsLit());
-}
-
-TEST_F(BindKeyLayoutTest, WithoutAPageLayoutTheListsAreEmptied) {
-    device.SetPageLayoutName("");
-    device.BindKeyLayout();
-    EXPECT_EQ(device.GetKeyCount(), 0);
-    EXPECT_EQ(device.GetLedCount(), 0);
-    EXPECT_TRUE(device.GetLedColours().empty());
-    EXPECT_EQ(device.GetKeyButton(0), nullptr);
-}
-
-TEST(BindKeyLayout, APageWithoutSelectPanelBindsNothing) {
-    CTavrinUSBDevice device;
-    device.SetPageLayoutName("page.xml");
-    device.SetKeyCount(4);
-    device.SetLedCount(4);
-    auto holder = std::make_unique<CVerticalLayoutUI>();
-    auto* nested = static_cast<CContainerUI*>(holder->Add(std::make_unique<CSelectPanelUI>()));
-    AddNamed(*nested, std::make_unique<CDeviceKeyButtonUI>(), "key_1");
-    device.Add(std::move(holder));  // a SelectPanel below a direct child does not count
-    device.BindKeyLayout();
-    EXPECT_EQ(device.GetKeyLayoutPanel(), nullptr);
-    EXPECT_EQ(device.GetKeyButton(1), nullptr);
-    EXPECT_EQ(device.GetKeyCount(), 4);
-}
-
-class FunctionPageTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        auto page = std::make_unique<CVerticalLayoutUI>();
-        pages = static_cast<CTabLayoutUI*>(
-            AddNamed(*page, std::make_unique<CTabLayoutUI>(), "device_function_switch"));
-        keyPages = static_cast<CTabLayoutUI*>(
-            AddNamed(*page, std::make_unique<CTabLayoutUI>(), "device_key_function_switch"));
-        for (int i = 0; i < 4; ++i) {
-            pages->Add(std::make_unique<CControlUI>());
-            keyPages->Add(std::make_unique<CControlUI>());
-        }
-        device.Add(std::move(page));
-    }
-    CTavrinUSBDevice device;
-    CTabLayoutUI* pages = nullptr;
-    CTabLayoutUI* keyPages = nullptr;
-};
-
-TEST_F(FunctionPageTest, PagesByType) {
-    struct Case {
-        int kind, type, page, keyPage;  // keyPage -1: unchanged
-    };
-    const Case cases[] = {
-        {2, 2, 0, 1},  {2, 6, 0, 1},  {2, 3, 1, -1}, {2, 8, 1, -1}, {2, 4, 3, -1},
-        {1, 4, 3, -1}, {6, 4, 3, -1}, {3, 4, 0, 2},  {7, 4, 0, 2},  {3, 7, 0, 2},
-        {2, 5, 2, -1}, {2, 0, 0, 0},  {2, 1, 0, 0},  {2, 9, 0, 0},  {3, -5, 0, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.type);
-        device.SetKindCode(c.kind);
-        pages->SelectItem(2);
-        keyPages->SelectItem(3);
-        device.ShowFunctionPage(c.type);
-        EXPECT_EQ(device.GetFunctionPage(), c.type);
-        EXPECT_EQ(pages->GetCurSel(), c.page);
-        EXPECT_EQ(keyPages->GetCurSel(), c.keyPage < 0 ? 3 : c.keyPage);
-    }
-}
-
-TEST(FunctionPage, WithoutBothSwitchesOnlyTheTypeIsStored) {
-    CTavrinUSBDevice device;
-    auto* pages = static_cast<CTabLayoutUI*>(
-        AddNamed(device, std::make_unique<CTabLayoutUI>(), "device_function_switch"));
-    pages->Add(std::make_unique<CControlUI>());
-    pages->Add(std::make_unique<CControlUI>());
-    pages->SelectItem(1);
-    device.ShowFunctionPage(2);
-    EXPECT_EQ(device.GetFunctionPage(), 2);
-    EXPECT_EQ(pages->GetCurSel(), 1);
-}
-
-class CFakePowerPanel : public CHorizontalLayoutUI, public IDevicePowerView {
+class CFakePowerView : public IDevicePowerView {
 public:
     void ShowPowerLayout(int flag) override { flags.push_back(flag); }
     void ShowPowerStatus(std::span<const std::uint8_t>) override {}
     std::vector<int> flags;
 };
 
-TEST(DeviceBase, PowerStateReachesThePowerPanel) {
+TEST(DeviceBase, PowerStateReachesThePowerView) {
     CTavrinUSBDevice device;
-    device.SetPowerState(3);  // no panel yet
-    CFakePowerPanel panel;
-    device.SetPowerPanel(&panel);
-    EXPECT_EQ(panel.flags, (std::vector<int>{3}));
+    device.SetPowerState(3);  // no view yet
+    CFakePowerView view;
+    device.SetPowerView(&view);
+    EXPECT_EQ(view.flags, (std::vector<int>{3}));
     device.SetPowerState(0);
-    EXPECT_EQ(panel.flags, (std::vector<int>{3, 0}));
+    EXPECT_EQ(view.flags, (std::vector<int>{3, 0}));
     EXPECT_EQ(device.GetPowerState(), 0);
-    CLabelUI plain;
-    device.SetPowerPanel(&plain);  // a control without the view: stored, nothing pushed
+    device.SetPowerView(nullptr);  // a power panel without the view: nothing pushed
     device.SetPowerState(1);
-    EXPECT_EQ(device.GetPowerPanel(), &plain);
+    EXPECT_EQ(view.flags, (std::vector<int>{3, 0}));
+    EXPECT_EQ(device.GetPowerView(), nullptr);
 }
 
 TEST(DeviceBase, SimpleStores) {
@@ -309,16 +170,15 @@ TEST(DeviceBase, SimpleStores) {
     EXPECT_EQ(device.GetDeviceIndex(), 3);
     device.SetKeyCount(126);
     EXPECT_EQ(device.GetKeyCount(), 126);
-    EXPECT_EQ(device.GetKeyButton(125), nullptr);
-    EXPECT_EQ(device.GetKeyButton(126), nullptr);
 }
 
 }  // namespace
 
 // Whoever shows the light frames sleeps while none can come and is told when they may.
 TEST(DeviceBase, FramesWantedListenerHearsOnlyChangesThatLetFramesCome) {
-    CTavrinUSBDevice device;
-    device.SetLedCount(8);
+    CTavrinUSBDevice model;
+    model.SetLedCount(8);
+    CLightEngine& device = model.Light();
     device.SetPageShown(true);
     device.SetWindowActive(1);
     int calls = 0;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "model/LightRecord.h"
-#include "device/TavrinUSBDevice.h"
+#include "device/light/LightEngine.h"
 
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
 inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
@@ -17,7 +17,7 @@ inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
     return done();
 }
 
-inline void SetRecord(CTavrinUSBDevice& device, const LightRecord& record) {
+inline void SetRecord(CLightEngine& device, const LightRecord& record) {
     const LightRecord::Words words = record.ToWords();
     device.SetLightInfo(words.first, words.second, words.third);
 }

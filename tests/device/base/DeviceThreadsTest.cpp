@@ -1,19 +1,18 @@
-// The device's sync and light threads against the simulated mouse on a private virtual
-// HID bus, and the light frame push.
+// The device model's sync and light threads against the simulated mouse on a private
+// virtual HID bus, and the light frame push.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "DeviceTestSupport.h"
-#include "controls/DeviceKeyButtonUI.h"
-#include "controls/SelectPanelUI.h"
+#include "device/TavrinUSBDevice.h"
 #include "platform/Platform.h"
 #include "sim/MouseSim.h"
 #include "tests/sim/TempFolder.h"
-#include "ui/UILib.h"
 
 namespace {
 
@@ -25,40 +24,47 @@ class CDebugCapture {
 public:
     CDebugCapture() {
         SetDebugSink([this](std::string_view text) {
-            const std::scoped_lock lock(m_mutex);
-            m_lines.emplace_back(text);
+            {
+                const std::scoped_lock lock(m_mutex);
+                m_lines.emplace_back(text);
+            }
+            m_written.notify_all();
         });
     }
     ~CDebugCapture() { SetDebugSink({}); }
     int Count(std::string_view line) const {
         const std::scoped_lock lock(m_mutex);
-        return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
+        return CountLocked(line);
+    }
+    // Waits until `line` was written at least once; false when `limit` passed first.
+    bool WaitFor(std::string_view line, std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        return m_written.wait_for(lock, limit, [&] { return CountLocked(line) > 0; });
     }
 
 private:
+    int CountLocked(std::string_view line) const {
+        return static_cast<int>(std::count(m_lines.begin(), m_lines.end(), line));
+    }
+
     mutable std::mutex m_mutex;
+    std::condition_variable m_written;
     std::vector<std::string> m_lines;
 };
 
-// Records the timer notifications of one paint manager, and whether each arrived on the
-// UI thread.
-class CTimerRecorder : public INotifyUI {
-public:
-    void Notify(TNotifyUI& msg) override {
-        if (msg.type != "timer") return;
-        notes.push_back(
-            {msg.sender, static_cast<unsigned>(msg.wParam), IsUiThread(), Clock::now()});
-        if (msg.sender && msg.sender->GetManager())
-            msg.sender->GetManager()->KillTimer(msg.sender, static_cast<unsigned>(msg.wParam));
-    }
-    struct Note {
-        CControlUI* sender;
-        unsigned id;
-        bool onUiThread;
-        Clock::time_point at;
-    };
-    std::vector<Note> notes;
+// The state reads a device asked for, and whether each request arrived on the UI thread.
+struct ReadStateRequest {
+    unsigned intervalMs;
+    bool onUiThread;
 };
+
+// Runs the UI queue until everything posted before this call has run: the queue is
+// first in, first out.
+void DrainUiQueue() {
+    bool marker = false;
+    ASSERT_TRUE(UiPost([&marker] { marker = true; }));
+    ASSERT_TRUE(RunUntil([&] { return marker; }));
+}
 
 class DeviceThreadsTest : public ::testing::Test {
 protected:
@@ -68,9 +74,9 @@ protected:
         ASSERT_TRUE(mouse);
         device = std::make_unique<CTavrinUSBDevice>(
             std::vector<std::shared_ptr<IHidBackend>>{MakeVirtualHidBackend(folder.Path())});
-        manager.AddNotifier(&recorder);
-        entry.SetManager(&manager, nullptr, false);
-        device->SetSelectorEntry(&entry);
+        device->SetReadStateListener([this](unsigned intervalMs) {
+            requests.push_back({intervalMs, IsUiThread()});
+        });
     }
     void TearDown() override { device.reset(); }
 
@@ -89,24 +95,18 @@ protected:
     CSimDevice sim{PlainMouseConfig()};
     CVirtualBusServer bus{folder.Path()};
     std::optional<PluggedMouse> mouse;
-    CPaintManagerUI manager;
-    CTimerRecorder recorder;
-    CHorizontalLayoutUI entry;  // stands for the selector entry
+    std::vector<ReadStateRequest> requests;
     std::unique_ptr<CTavrinUSBDevice> device;
 };
 
-TEST_F(DeviceThreadsTest, ReReadRequestStartsTimer1002OnTheUiThread) {
+TEST_F(DeviceThreadsTest, ReReadRequestReachesTheListenerOnTheUiThread) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
     EXPECT_TRUE(device->IsSyncThreadRunning());
     EXPECT_TRUE(device->SyncChannel().IsOpen());
-    const auto sent = Clock::now();
     ASSERT_TRUE(SendNotification({0x01, 0x01, 0x04}));
-    ASSERT_TRUE(RunUntil([&] { return !recorder.notes.empty(); }, 3000));
-    const CTimerRecorder::Note& note = recorder.notes.front();
-    EXPECT_EQ(note.sender, &entry);
-    EXPECT_EQ(note.id, kEntryTimerReadDeviceState);
-    EXPECT_TRUE(note.onUiThread);
-    EXPECT_GE(note.at - sent, std::chrono::milliseconds(450));  // a 500 ms timer
+    ASSERT_TRUE(RunUntil([&] { return !requests.empty(); }, 3000));
+    EXPECT_EQ(requests.front().intervalMs, 500u);  // the entry's timer 1002 runs 500 ms
+    EXPECT_TRUE(requests.front().onUiThread);
     EXPECT_EQ(debug.Count("接收到自动添加设备的同步信息要求  TEST\n"), 1);
     EXPECT_EQ(debug.Count("接收到自动添加设备的同步信息要求\n"), 1);
 }
@@ -114,18 +114,24 @@ TEST_F(DeviceThreadsTest, ReReadRequestStartsTimer1002OnTheUiThread) {
 TEST_F(DeviceThreadsTest, OtherUsagesChangeNothing) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
     ASSERT_TRUE(SendNotification({0x01, 0x04, 0x04}));  // usage 0x0404
-    ASSERT_TRUE(
-        RunUntil([&] { return debug.Count("接收到自动添加设备的同步信息要求  TEST\n") == 1; }));
-    RunUntil([] { return false; }, 700);
-    EXPECT_TRUE(recorder.notes.empty());
-    EXPECT_EQ(debug.Count("接收到自动添加设备的同步信息要求\n"), 0);
+    // Reports are handled in order: once the second one's request is in, the first had
+    // its turn.
+    ASSERT_TRUE(SendNotification({0x01, 0x01, 0x04}));
+    ASSERT_TRUE(RunUntil([&] { return !requests.empty(); }, 3000));
+    DrainUiQueue();
+    EXPECT_EQ(requests.size(), 1u);
+    EXPECT_EQ(debug.Count("接收到自动添加设备的同步信息要求  TEST\n"), 2);
+    EXPECT_EQ(debug.Count("接收到自动添加设备的同步信息要求\n"), 1);
 }
 
 TEST_F(DeviceThreadsTest, StoppingTheSyncThreadAbortsItsWaitingRead) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // well inside its read
+    // Once a report was handled, the thread is back in its read.
+    ASSERT_TRUE(SendNotification({0x01, 0x04, 0x04}));
+    ASSERT_TRUE(
+        RunUntil([&] { return debug.Count("接收到自动添加设备的同步信息要求  TEST\n") == 1; }));
     const auto start = Clock::now();
-    EXPECT_EQ(device->StopSyncThread(), ThreadWaitResult::Ended);
+    EXPECT_EQ(device->CloseSyncChannel(), ThreadWaitResult::Ended);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
     EXPECT_FALSE(device->IsSyncThreadRunning());
     EXPECT_FALSE(device->SyncChannel().IsOpen());
@@ -140,7 +146,7 @@ TEST_F(DeviceThreadsTest, ReopeningTheSyncChannelRestartsTheThread) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(300));
     ASSERT_TRUE(SendNotification({0x01, 0x01, 0x04}));
-    EXPECT_TRUE(RunUntil([&] { return !recorder.notes.empty(); }, 3000));
+    EXPECT_TRUE(RunUntil([&] { return !requests.empty(); }, 3000));
     device->CloseSyncChannel();
     EXPECT_FALSE(device->IsSyncThreadRunning());
     EXPECT_FALSE(device->OpenSyncChannel("vhid:nothing#vid_0c45&pid_6656&mi_01&col03"));
@@ -148,7 +154,9 @@ TEST_F(DeviceThreadsTest, ReopeningTheSyncChannelRestartsTheThread) {
 
 TEST_F(DeviceThreadsTest, DestroyingTheDeviceWhileTheSyncThreadReadsEndsPromptly) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(SendNotification({0x01, 0x04, 0x04}));
+    ASSERT_TRUE(
+        RunUntil([&] { return debug.Count("接收到自动添加设备的同步信息要求  TEST\n") == 1; }));
     const auto start = Clock::now();
     device.reset();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(200));
@@ -159,13 +167,10 @@ TEST_F(DeviceThreadsTest, ARequestQueuedForADeletedDeviceIsDropped) {
     ASSERT_TRUE(device->OpenSyncChannel(mouse->notificationPath));
     ASSERT_TRUE(SendNotification({0x01, 0x01, 0x04}));
     // Wait for the thread to queue the request, without running the UI queue.
-    const auto giveUp = Clock::now() + std::chrono::seconds(3);
-    while (debug.Count("接收到自动添加设备的同步信息要求\n") == 0 && Clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(debug.Count("接收到自动添加设备的同步信息要求\n"), 1);
+    ASSERT_TRUE(debug.WaitFor("接收到自动添加设备的同步信息要求\n", std::chrono::seconds(3)));
     device.reset();
-    RunUntil([] { return false; }, 700);
-    EXPECT_TRUE(recorder.notes.empty());
+    DrainUiQueue();
+    EXPECT_TRUE(requests.empty());
 }
 
 // ---- Light thread ----
@@ -175,35 +180,35 @@ protected:
     void SetUp() override {
         DeviceThreadsTest::SetUp();
         ASSERT_TRUE(device->CommandChannel().Open(mouse->commandPath));
-        device->SetPageLayoutName("page.xml");
         device->SetLedCount(2);
-        auto* panel = static_cast<CContainerUI*>(device->Add(std::make_unique<CSelectPanelUI>()));
-        auto button = std::make_unique<CDeviceKeyButtonUI>();
-        button->SetName("light_1");
-        led = static_cast<CDeviceKeyButtonUI*>(panel->Add(std::move(button)));
-        device->BindKeyLayout();
+        device->SetChangeListener([this](DeviceChange change) {
+            if (change != DeviceChange::LedFrame) return;
+            EXPECT_TRUE(IsUiThread());
+            shownFrames.push_back(light().GetLedColour(1));
+        });
         device->SetLightClockSource([this] {
             clockReads.fetch_add(1);
             return Clock::now().time_since_epoch();
         });
-        SetRecord(*device, MakeRecord(3, 4, 4, 0, 0, 10, 20, 30));  // static, 7 steps
+        SetRecord(light(), MakeRecord(3, 4, 4, 0, 0, 10, 20, 30));  // static, 7 steps
     }
+    CLightEngine& light() { return device->Light(); }
     std::atomic<int> clockReads{0};
-    CDeviceKeyButtonUI* led = nullptr;
+    std::vector<std::uint32_t> shownFrames;  // LED 1 as each frame reached the UI thread
 };
 
 TEST_F(LightThreadTest, IdlesWhileNothingShowsItsFrames) {
-    device->SetWindowActive(0);
-    ASSERT_TRUE(device->StartLightThread());
+    light().SetWindowActive(0);
+    ASSERT_TRUE(light().StartLightThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LE(clockReads.load(), 4);  // asleep on its events, not polling
-    EXPECT_EQ(device->GetLedColour(0), 0u);
+    EXPECT_EQ(light().GetLedColour(0), 0u);
 
-    device->SetWindowActive(1);
-    ASSERT_TRUE(RunUntil([&] { return device->GetLedColour(0) != 0; }, 1000));
-    EXPECT_EQ(device->GetLedColour(0), PackLedColour(10, 20, 30, 255));
+    light().SetWindowActive(1);
+    ASSERT_TRUE(RunUntil([&] { return light().GetLedColour(0) != 0; }, 1000));
+    EXPECT_EQ(light().GetLedColour(0), PackLedColour(10, 20, 30, 255));
 
-    device->SetSyncLight(1);  // the synchronised effect owns the buffer now
+    light().SetSyncLight(1);  // the synchronised effect owns the buffer now
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int reads = clockReads.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -211,7 +216,7 @@ TEST_F(LightThreadTest, IdlesWhileNothingShowsItsFrames) {
 }
 
 TEST_F(LightThreadTest, WakesOncePerClockStepNotEveryMillisecond) {
-    ASSERT_TRUE(device->StartLightThread());
+    ASSERT_TRUE(light().StartLightThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int before = clockReads.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -222,38 +227,38 @@ TEST_F(LightThreadTest, WakesOncePerClockStepNotEveryMillisecond) {
     EXPECT_LE(reads, 3 * 40);
 }
 
-TEST_F(LightThreadTest, FramesReachTheLedPreviewsThroughTheUiThread) {
-    ASSERT_TRUE(device->StartLightThread());
-    EXPECT_TRUE(RunUntil([&] { return led->GetLightColour() == 0x1E140Au; }, 1000));
-    EXPECT_EQ(led->GetLightAlpha(), 255);
+TEST_F(LightThreadTest, FramesReachThePageThroughTheUiThread) {
+    ASSERT_TRUE(light().StartLightThread());
+    EXPECT_TRUE(RunUntil([&] { return !shownFrames.empty(); }, 1000));
+    EXPECT_EQ(shownFrames.front(), PackLedColour(10, 20, 30, 255));
 }
 
 TEST_F(LightThreadTest, StopsPromptlyAndSaysSo) {
-    ASSERT_TRUE(device->StartLightThread());
+    ASSERT_TRUE(light().StartLightThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     const auto start = Clock::now();
-    EXPECT_EQ(device->StopLightThread(), ThreadWaitResult::Ended);
+    EXPECT_EQ(light().StopLightThread(), ThreadWaitResult::Ended);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_EQ(debug.Count("MS灯光线程设定退出\n"), 1);
     EXPECT_EQ(debug.Count("线程退出：：对象处于激发状态\n"), 1);
-    EXPECT_EQ(device->StopLightThread(), ThreadWaitResult::Ended);  // nothing runs: no line
+    EXPECT_EQ(light().StopLightThread(), ThreadWaitResult::Ended);  // nothing runs: no line
     EXPECT_EQ(debug.Count("线程退出：：对象处于激发状态\n"), 1);
 }
 
 TEST_F(LightThreadTest, WithTheChannelClosedItWaitsForIt) {
     device->CommandChannel().Close();
-    ASSERT_TRUE(device->StartLightThread());
+    ASSERT_TRUE(light().StartLightThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     EXPECT_LE(clockReads.load(), 5);
-    EXPECT_EQ(device->GetLedColour(0), 0u);
+    EXPECT_EQ(light().GetLedColour(0), 0u);
 }
 
 TEST_F(LightThreadTest, ModeAndSpeedFromOutsideTheTablesAreHarmless) {
-    SetRecord(*device, MakeRecord(200, 9, 200, 7, 1, 1, 2, 3));  // values outside every table
-    ASSERT_TRUE(device->StartLightThread());
+    SetRecord(light(), MakeRecord(200, 9, 200, 7, 1, 1, 2, 3));  // values outside every table
+    ASSERT_TRUE(light().StartLightThread());
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(device->GetLedColour(0), 0u);  // no renderer for mode 200
-    EXPECT_EQ(device->StopLightThread(), ThreadWaitResult::Ended);
+    EXPECT_EQ(light().GetLedColour(0), 0u);  // no renderer for mode 200
+    EXPECT_EQ(light().StopLightThread(), ThreadWaitResult::Ended);
 }
 
 // ---- Light frames ----
@@ -266,23 +271,20 @@ std::vector<Bytes> LightFrames(const CSimDevice& sim) {
 }
 
 TEST_F(LightThreadTest, PushLightFrameSendsTheScaledColours) {
-    device->SetLedColour(0, PackLedColour(255, 128, 0, 128));
-    device->SetLedColour(1, PackLedColour(10, 20, 30, 255));
+    light().SetLedColour(0, PackLedColour(255, 128, 0, 128));
+    light().SetLedColour(1, PackLedColour(10, 20, 30, 255));
     device->PushLightFrame();
     const std::vector<Bytes> frames = LightFrames(sim);
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][4], 6);  // length
     EXPECT_EQ(Bytes(frames[0].begin() + 8, frames[0].begin() + 14), (Bytes{127, 64, 0, 9, 19, 29}));
-    EXPECT_EQ(led->GetLightColour(), 0x1E140Au);  // LED 1's preview
-    EXPECT_EQ(led->GetLightAlpha(), 255);
 }
 
 TEST_F(LightThreadTest, NoFrameWithoutLightControlOrInWirelessMode) {
-    device->SetLedColour(1, PackLedColour(10, 20, 30, 255));
-    device->SetLightControl(0);
+    light().SetLedColour(1, PackLedColour(10, 20, 30, 255));
+    light().SetLightControl(0);
     device->PushLightFrame();
-    EXPECT_EQ(led->GetLightColour(), 0x1E140Au);  // the preview still follows
-    device->SetLightControl(1);
+    light().SetLightControl(1);
     device->CommandChannel().SetWirelessMode(true);
     device->PushLightFrame();
     EXPECT_TRUE(LightFrames(sim).empty());

@@ -3,11 +3,11 @@
 
 #include <numeric>
 
-#include "device/TavrinUSBDevice.h"
+#include "device/light/LightEngine.h"
 
 namespace {
 
-std::vector<int> Decays(CTavrinUSBDevice& device, int key, int from, bool fine) {
+std::vector<int> Decays(CLightEngine& device, int key, int from, bool fine) {
     device.SetKeyLightIntensity(key, static_cast<std::uint8_t>(from));
     std::vector<int> values{from};
     while (device.GetKeyLightIntensity(key) != 0 && values.size() < 300) {
@@ -17,7 +17,7 @@ std::vector<int> Decays(CTavrinUSBDevice& device, int key, int from, bool fine) 
     return values;
 }
 
-std::vector<int> Queue(const CTavrinUSBDevice& device) {
+std::vector<int> Queue(const CLightEngine& device) {
     std::vector<int> q;
     for (int i = 0; i <= static_cast<int>(kKeyLightQueueLength); ++i)
         q.push_back(device.GetKeyLightQueue(i));
@@ -25,7 +25,7 @@ std::vector<int> Queue(const CTavrinUSBDevice& device) {
 }
 
 TEST(KeyLightRipple, CoarseDecayFrom255) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     EXPECT_EQ(Decays(device, 7, 255, false),
               (std::vector<int>{255, 215, 175, 135, 95, 65, 35, 25, 17, 9, 5, 1, 0}));
 }
@@ -40,7 +40,7 @@ TEST(KeyLightRipple, DecayBands) {
                           {63, false, 53},  {32, false, 22},  {31, false, 23},  {17, false, 9},
                           {16, false, 12},  {16, true, 15},   {3, false, 0},    {1, true, 0},
                           {0, false, 0},    {0, true, 0}};
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << (c.fine ? " fine" : " coarse"));
         device.SetKeyLightIntensity(125, static_cast<std::uint8_t>(c.from));
@@ -53,7 +53,7 @@ TEST(KeyLightRipple, DecayBands) {
 }
 
 TEST(KeyLightRipple, KeysOutsideTheTableChangeNothing) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (int key = 0; key < 126; ++key) device.SetKeyLightIntensity(key, 200);
     for (int key : {-1, 126, 255, 100000}) {
         device.KeyLightDecay(key, false);
@@ -64,7 +64,7 @@ TEST(KeyLightRipple, KeysOutsideTheTableChangeNothing) {
 }
 
 TEST(KeyLightRipple, MarkLightsTheKeysOfTheFirstNineEntries) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     const int entries[] = {5, 0, 130, 125, 1, 2, 3, 4, 7, 8, 9};
     for (int i = 0; i < 11; ++i) device.SetKeyLightQueue(i, static_cast<std::uint8_t>(entries[i]));
     device.KeyLightMark();
@@ -75,7 +75,7 @@ TEST(KeyLightRipple, MarkLightsTheKeysOfTheFirstNineEntries) {
 }
 
 TEST(KeyLightRipple, QueueShiftForwardTakesTheSpareByteIn) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (int i = 0; i < 23; ++i) device.SetKeyLightQueue(i, static_cast<std::uint8_t>(i + 1));
     device.SetKeyLightQueue(23, 99);
     device.KeyLightQueueShift(1);
@@ -86,7 +86,7 @@ TEST(KeyLightRipple, QueueShiftForwardTakesTheSpareByteIn) {
 }
 
 TEST(KeyLightRipple, QueueShiftBackwardPutsEntryZeroInTheSpareByte) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (int i = 0; i < 23; ++i) device.SetKeyLightQueue(i, static_cast<std::uint8_t>(i + 1));
     device.KeyLightQueueShift(0);
     std::vector<int> expected;
@@ -97,7 +97,7 @@ TEST(KeyLightRipple, QueueShiftBackwardPutsEntryZeroInTheSpareByte) {
 }
 
 TEST(KeyLightRipple, QueueShiftOverFewerPlaces) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (int i = 0; i < 23; ++i) device.SetKeyLightQueue(i, static_cast<std::uint8_t>(i + 1));
     device.SetKeyLightQueue(23, 50);
     device.KeyLightQueueShift(1, 8);
@@ -112,7 +112,7 @@ TEST(KeyLightRipple, QueueShiftOverFewerPlaces) {
 }
 
 TEST(KeyLightRipple, ClearZeroesEverything) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     for (int i = 0; i < 24; ++i) device.SetKeyLightQueue(i, 9);
     for (int key = 0; key < 126; ++key) device.SetKeyLightIntensity(key, 77);
     device.KeyLightClear();

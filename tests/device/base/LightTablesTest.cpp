@@ -1,7 +1,7 @@
 // The base renderers' tables and the step counter against their published numbers.
 #include <gtest/gtest.h>
 
-#include "device/LightTables.h"
+#include "device/light/LightTables.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceTestSupport.h"
-#include "device/LightTables.h"
+#include "device/light/LightTables.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ protected:
     }
     static Frame Of(WheelColour c, int intensity) { return {c.red, c.green, c.blue, intensity}; }
 
-    CTavrinUSBDevice device;
+    CLightEngine device;
     std::uint32_t now = 0;
 };
 
@@ -185,7 +185,7 @@ TEST_F(RenderersTest, AllOffAndUnknownModes) {
 }
 
 TEST(RenderersWithoutLeds, ComputeNothing) {
-    CTavrinUSBDevice device;
+    CLightEngine device;
     SetRecord(device, MakeRecord(2, 4, 0, 1, 1, 0, 0, 0));
     device.RenderBreathing();
     device.RenderBlink();

@@ -1,12 +1,11 @@
-// The device objects are UI elements: one application object for the whole run.
+// The device models hand their threads' results to the UI thread through its event queue:
+// one core application object for the whole run, no widgets.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // Tests never need a display; test discovery runs them without the test environment.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

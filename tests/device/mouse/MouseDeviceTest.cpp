@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
 #include "device/channel/ProtocolTable.h"
 #include "profile/LightFiles.h"
 #include "profile/MacroStore.h"
@@ -92,7 +92,7 @@ protected:
         m_device.SetProfileText("test-profile");
         m_device.SetLightConfigStem("velko_light");
         // No frames are wanted: the light thread stays idle.
-        m_device.SetWindowActive(0);
+        m_device.Light().SetWindowActive(0);
         m_device.CommandChannel().SetSleepFunction([](std::chrono::milliseconds) {});
         m_device.CommandChannel().SetTimeouts({200, 200, 200});
         ASSERT_TRUE(m_device.CommandChannel().Open(m_plug->commandPath));
@@ -537,9 +537,9 @@ TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
     light.red = 0x40;
     SetLight(device, light);
 
-    device.RenderRipple();
+    device.MouseLight().RenderRipple();
 
-    const std::vector<std::uint32_t> leds = device.GetLedColours();
+    const std::vector<std::uint32_t> leds = device.Light().GetLedColours();
     EXPECT_EQ(leds[0], PackLedColour(0x40, 0, 0, 254));
     for (std::size_t i = 1; i < leds.size(); ++i) EXPECT_EQ(leds[i], PackLedColour(0x40, 0, 0, 0));
 }
@@ -554,10 +554,10 @@ TEST(MouseRenderers, TheRippleStaysInsideTheLedBuffer) {
         light.multiColour = multi;
         light.red = 0x40;
         SetLight(device, light);
-        for (int frame = 0; frame < 1000; ++frame) device.RenderRipple();
-        for (int frame = 0; frame < 1000; ++frame) device.RenderFlow();
+        for (int frame = 0; frame < 1000; ++frame) device.MouseLight().RenderRipple();
+        for (int frame = 0; frame < 1000; ++frame) device.MouseLight().RenderFlow();
     }
-    EXPECT_EQ(device.GetLedColours().size(), 8u);
+    EXPECT_EQ(device.Light().GetLedColours().size(), 8u);
 }
 
 }  // namespace
@@ -570,7 +570,7 @@ TEST(MouseRenderers, ACustomModePlaysItsStepsEachForItsTime) {
     CTavrinMouseDevice device;
     device.SetLedCount(8);
     std::uint32_t now = 1000;
-    device.SetTickSource([&now] { return now; });
+    device.Light().SetTickSource([&now] { return now; });
     LightRecord own;
     own.mode = 11;
     own.red = 0x11;
@@ -589,7 +589,7 @@ TEST(MouseRenderers, ACustomModePlaysItsStepsEachForItsTime) {
     unknown.mode = 12;  // a custom mode cannot be a step
     unknown.speed = 4;
     unknown.time = 50;
-    device.Profile().LedEffects() = {red, dark, unknown};
+    device.MouseLight().SetCustomSteps({red, dark, unknown});
 
     struct Pass {
         std::uint32_t at;
@@ -609,13 +609,13 @@ TEST(MouseRenderers, ACustomModePlaysItsStepsEachForItsTime) {
     for (const Pass& pass : passes) {
         SCOPED_TRACE(pass.at);
         now = pass.at;
-        EXPECT_EQ(device.PlayCustomList(pass.steps), pass.rendered);
-        EXPECT_EQ(device.GetLedColours()[5], pass.led);
+        EXPECT_EQ(device.MouseLight().PlayCustomList(pass.steps), pass.rendered);
+        EXPECT_EQ(device.Light().GetLedColours()[5], pass.led);
     }
     EXPECT_EQ(device.GetLightRecord().red, 0x11);
 
-    device.Profile().LedEffects().clear();
-    EXPECT_FALSE(device.PlayCustomList(100));
+    device.MouseLight().SetCustomSteps({});
+    EXPECT_FALSE(device.MouseLight().PlayCustomList(100));
 }
 
 }  // namespace
@@ -644,9 +644,9 @@ TEST(MouseRenderers, TheFlowStepsItsPhaseInTheDirectionAndWraps) {
         light.multiColour = 1;
         light.direction = c.direction;
         SetLight(device, light);
-        device.RenderFlow();
-        EXPECT_EQ(device.GetLedColours()[0], c.led0);
-        EXPECT_EQ(device.GetLedColours()[1], c.led1);
+        device.MouseLight().RenderFlow();
+        EXPECT_EQ(device.Light().GetLedColours()[0], c.led0);
+        EXPECT_EQ(device.Light().GetLedColours()[1], c.led1);
     }
 }
 

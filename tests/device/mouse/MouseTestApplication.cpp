@@ -1,7 +1,8 @@
-// The device objects are UI elements: one application object for the whole run.
+// The device models hand their threads' results to the UI thread through its event
+// queue: one core application object for the whole run, no widgets.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <memory>
 
 namespace {
@@ -9,9 +10,7 @@ namespace {
 class CApplicationEnvironment : public testing::Environment {
 public:
     void SetUp() override {
-        // Tests never need a display.
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
     }
     void TearDown() override { m_app.reset(); }
 
@@ -19,7 +18,7 @@ private:
     int m_argc = 1;
     char m_name[16] = "mouse_tests";
     char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<QCoreApplication> m_app;
 };
 
 // gtest owns registered environments.

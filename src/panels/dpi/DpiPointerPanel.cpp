@@ -1,4 +1,4 @@
-#include "device/mouse/MouseDpiPanel.h"
+#include "panels/dpi/DpiPointerPanel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "controls/NumberedName.h"
+#include "device/mouse/TavrinMouseDevice.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -82,19 +83,21 @@ int IndexOfDpi(int dpi, int minimumDpi) {
 
 void CMouseDpiPanel::Bind(CPaintManagerUI& pm, CControlUI* page) {
     for (int n = 0; n < kDpiStageCount; ++n) {
-        m_row[n] = pm.FindSubControlByName(page, MakeNumberedName("DPI_layout_", n));
-        m_check[n] = FindIn<COptionUI>(pm, page, MakeNumberedName("DPI_enable_check_", n));
-        m_slider[n] = FindIn<CSliderUI>(pm, page, MakeNumberedName("DPI_slider_", n));
-        m_edit[n] = FindIn<CEditUI>(pm, page, MakeNumberedName("DPI_edit_", n));
-        m_colour[n] = pm.FindSubControlByName(page, MakeNumberedName("DPI_color_", n));
+        using namespace DpiPanelName;
+        m_row[n] = pm.FindSubControlByName(page, MakeNumberedName(StageRow, n));
+        m_check[n] = FindIn<COptionUI>(pm, page, MakeNumberedName(StageCheck, n));
+        m_slider[n] = FindIn<CSliderUI>(pm, page, MakeNumberedName(StageSlider, n));
+        m_edit[n] = FindIn<CEditUI>(pm, page, MakeNumberedName(StageEdit, n));
+        m_colour[n] = pm.FindSubControlByName(page, MakeNumberedName(StageColour, n));
     }
     for (int n = 0; n < kReportRateCount; ++n)
-        m_polling[n] = FindIn<COptionUI>(pm, page, MakeNumberedName("polling_rate_option_", n));
-    m_pointerSpeed = FindIn<CSliderUI>(pm, page, "pointer_speed_slider");
-    m_pointerPrecision = FindIn<COptionUI>(pm, page, "pointer_precision_check");
-    m_scrollLines = FindIn<CSliderUI>(pm, page, "scroll_speed_slider");
-    m_scrollPage = FindIn<COptionUI>(pm, page, "scrolls_page_check");
-    m_doubleClick = FindIn<CSliderUI>(pm, page, "double_click_slider");
+        m_polling[n] =
+            FindIn<COptionUI>(pm, page, MakeNumberedName(DpiPanelName::PollingOption, n));
+    m_pointerSpeed = FindIn<CSliderUI>(pm, page, DpiPanelName::PointerSpeed);
+    m_pointerPrecision = FindIn<COptionUI>(pm, page, DpiPanelName::PointerPrecision);
+    m_scrollLines = FindIn<CSliderUI>(pm, page, DpiPanelName::ScrollLines);
+    m_scrollPage = FindIn<COptionUI>(pm, page, DpiPanelName::ScrollPage);
+    m_doubleClick = FindIn<CSliderUI>(pm, page, DpiPanelName::DoubleClick);
 }
 
 void CMouseDpiPanel::SetDeviceLimits(int step, int minimumDpi) {
@@ -282,4 +285,80 @@ void CommitRawDpiEdit(CEditUI* edit, CSliderUI* slider) {
     const int dpi = std::clamp(ParseNumber(edit->GetText()), kRawDpiLowest, kRawDpiHighest);
     edit->SetText(std::to_string(dpi));
     if (slider) slider->SetValue(dpi);
+}
+
+// ---- The panel on the mouse page ----
+
+CDpiPointerPanel::CDpiPointerPanel(CTavrinMouseDevice& mouse, CControlUI& page)
+    : m_mouse(mouse), m_page(page) {}
+
+void CDpiPointerPanel::Bind() {
+    if (m_bound || m_page.GetManager() == nullptr) return;
+    m_view.Bind(*m_page.GetManager(), &m_page);
+    m_bound = true;
+}
+
+void CDpiPointerPanel::Show() {
+    Bind();
+    // The ranges first: a value shown in a narrower range would be cut.
+    if (m_mouse.DpiRangesKnown()) m_view.SetStageRanges(kTopDpiIndex, kDpiEditMax);
+    m_view.SetDeviceLimits(m_mouse.DpiStep(), m_mouse.MinimumDpi());
+    m_view.SetActiveStage(m_mouse.GetActiveStage());
+    const std::vector<DpiStage>& stages = m_mouse.DpiStages();
+    const std::size_t shown =
+        std::min(stages.size(), static_cast<std::size_t>(kDpiStageCount));
+    for (std::size_t n = 0; n < shown; ++n) {
+        m_view.ShowStageEnabled(static_cast<int>(n), true);
+        m_view.ShowStageDpi(static_cast<int>(n), stages[n].dpiX);
+        m_view.ShowStageColour(static_cast<int>(n), stages[n].red, stages[n].green,
+                               stages[n].blue);
+    }
+    using SV = SystemValues;
+    const SystemValues& system = m_mouse.GetSystemValues();
+    m_view.ShowPointerSpeed(SV::High(system.first));
+    m_view.ShowDoubleClick(SV::Low(system.first));
+    m_view.ShowPointerPrecision(SV::Low(system.second) != 0);
+    m_view.ShowScroll(SV::High(system.second), SV::Low(system.third));
+    m_view.ShowPollingRate(SV::High(system.third));
+}
+
+void CDpiPointerPanel::OnPanelRoute(const PanelRoute& route) {
+    if (!m_bound) Show();
+    std::vector<DpiStage> stages = m_mouse.DpiStages();
+    SystemValues values = m_mouse.GetSystemValues();
+    const PanelOutcome outcome = Handle(route, stages, values);
+    if (outcome == PanelOutcome::None) return;
+    for (std::size_t n = 0; n < stages.size(); ++n)
+        m_mouse.SetDpiStage(static_cast<int>(n), stages[n]);
+    m_mouse.SetSystemValues(values);
+    m_mouse.SaveProfile();
+    if (outcome == PanelOutcome::SaveAndWriteDevice) m_mouse.WriteStateRecord(0, 0, 1, 0, 0);
+}
+
+PanelOutcome CDpiPointerPanel::Handle(const PanelRoute& route, std::vector<DpiStage>& stages,
+                                      SystemValues& values) {
+    using namespace DpiPanelName;
+    const std::string_view name = route.name;
+    const int n = route.number;
+    if (route.type == "selectchanged") {
+        if (name.starts_with(StageCheck)) return OnStageCheckClicked(m_view, n, stages);
+        if (name.starts_with(PollingOption)) return OnPollingOptionClicked(m_view, n, values);
+        if (name == PointerPrecision)
+            return OnPointerControlChanged(m_view, PointerControl::Precision, values);
+        if (name == ScrollPage)
+            return OnPointerControlChanged(m_view, PointerControl::ScrollPage, values);
+    } else if (route.type == "valuechanged") {
+        if (name.starts_with(StageSlider)) return OnStageSliderChanged(m_view, n, stages);
+        if (name == PointerSpeed)
+            return OnPointerControlChanged(m_view, PointerControl::Speed, values);
+        if (name == ScrollLines)
+            return OnPointerControlChanged(m_view, PointerControl::ScrollLines, values);
+        if (name == DoubleClick)
+            return OnPointerControlChanged(m_view, PointerControl::DoubleClick, values);
+    } else if (route.type == "movevaluechanged") {
+        if (name.starts_with(StageSlider)) return OnStageSliderMoving(m_view, n);
+    } else if (route.type == "killfocus") {
+        if (name.starts_with(StageEdit)) return OnStageEditCommitted(m_view, n, stages);
+    }
+    return PanelOutcome::None;
 }

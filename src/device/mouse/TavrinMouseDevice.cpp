@@ -1,4 +1,4 @@
-#include "device/TavrinMouseDevice.h"
+#include "device/mouse/TavrinMouseDevice.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +8,7 @@
 #include "profile/LightFiles.h"
 #include "profile/MacroStore.h"
 #include "profile/ProfileFolders.h"
+#include "profile/ProfileList.h"
 #include "profile/ShootFiles.h"
 
 namespace {
@@ -17,20 +18,13 @@ constexpr std::size_t kPowerWirelessByte = 3;
 
 }  // namespace
 
-CTavrinMouseDevice::CTavrinMouseDevice() = default;
+CTavrinMouseDevice::CTavrinMouseDevice() : CTavrinMouseDevice(DefaultHidBackends()) {}
 
 CTavrinMouseDevice::CTavrinMouseDevice(const std::vector<std::shared_ptr<IHidBackend>>& backends)
-    : CTavrinUSBDevice(backends) {}
+    : CTavrinUSBDevice(backends, std::make_unique<CMouseLightEngine>()) {}
 
 CTavrinMouseDevice::~CTavrinMouseDevice() {
     StopThreads();
-}
-
-// ---- Link ----
-
-bool CTavrinMouseDevice::LinkUsable() {
-    CCommandChannel& channel = CommandChannel();
-    return !channel.WirelessMode() || channel.QueryLink();
 }
 
 bool CTavrinMouseDevice::RereadDeviceInfo() {
@@ -76,13 +70,10 @@ bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
 }
 
 void CTavrinMouseDevice::OpenDevice() {
-    if (CommandChannel().IsOpen() && LinkUsable() && ReadKeyTableAtOpen()) {
-        BindDpiPanel();
-        m_dpiPanel.SetStageRanges(kTopDpiIndex, kMouseDpiEditMax);
-    }
+    if (CommandChannel().IsOpen() && LinkUsable() && ReadKeyTableAtOpen()) m_dpiRangesKnown = true;
     LoadProfile();
     RefreshPanels();
-    StartLightThread();
+    Light().StartLightThread();
 }
 
 // ---- State record ----
@@ -95,12 +86,12 @@ MouseStateRecord CTavrinMouseDevice::StateMirror() const {
 void CTavrinMouseDevice::StoreStateMirror(const MouseStateRecord& record) {
     const std::scoped_lock lock(m_mirrorLock);
     m_mirror = record;
-    m_mirrorMode.store(record[MouseRecordOffset::LightMode]);
-    m_mirrorSpeed.store(record[MouseRecordOffset::Speed]);
+    MouseLight().SetShownModeAndSpeed(record[MouseRecordOffset::LightMode],
+                                      record[MouseRecordOffset::Speed]);
 }
 
 void CTavrinMouseDevice::ReadDeviceState() {
-    SetSyncLight(0);
+    Light().SetSyncLight(0);
     CCommandChannel& channel = CommandChannel();
     if (!channel.IsOpen() || !LinkUsable()) return;
     std::array<std::uint8_t, 1> slot{};
@@ -143,15 +134,10 @@ int CTavrinMouseDevice::WriteStateRecord(int profileSlot, int byte0Value, int /*
     if (profileSlot < 0 || profileSlot > kLastSlot) return 0;  // 16-bit offsets
     const auto offset = static_cast<std::uint16_t>(profileSlot * kMouseProfileSlotBytes);
 
-    if (!LinkUsable()) return 0;
-    const int begin = channel.BeginTransfer();
-    if (!LinkUsable()) return 0;
-    const int write = channel.WriteMemory(offset, record);
-    if (!LinkUsable()) return 0;
-    const int end = channel.EndTransfer();
-    const bool ok = begin == kResultOk && write == kResultOk && end == kResultOk;
-    if (!ok) DebugOutput("mouse state record not written");
-    return ok ? 1 : 0;
+    const WriteOutcome outcome =
+        WriteTransaction([&] { return channel.WriteMemory(offset, record); });
+    if (outcome == WriteOutcome::Failed) DebugOutput("mouse state record not written");
+    return outcome == WriteOutcome::Written ? 1 : 0;
 }
 
 // ---- Key table ----
@@ -167,15 +153,10 @@ int CTavrinMouseDevice::WriteKeyTable(int profileSlot, const std::vector<KeyReco
     const auto table =
         ComposeKeyTable(*m_keyTable, info[InfoOffset::KeySlotCount], m_slotMap, keys);
     if (!table) return 0;
-    if (!LinkUsable()) return 0;
-    const int begin = channel.BeginTransfer();
-    if (!LinkUsable()) return 0;
-    const int write = channel.WriteKeyBlock(*table, profileSlot);
-    if (!LinkUsable()) return 0;
-    const int end = channel.EndTransfer();
-    const bool ok = begin == kResultOk && write == kResultOk && end == kResultOk;
-    if (!ok) DebugOutput("mouse key table not written");
-    return ok ? 1 : 0;
+    const WriteOutcome outcome =
+        WriteTransaction([&] { return channel.WriteKeyBlock(*table, profileSlot); });
+    if (outcome == WriteOutcome::Failed) DebugOutput("mouse key table not written");
+    return outcome == WriteOutcome::Written ? 1 : 0;
 }
 
 int CTavrinMouseDevice::WriteCurrentKeyTable(int profileSlot) {
@@ -200,14 +181,9 @@ int CTavrinMouseDevice::DownloadMacros() {
     const auto image = BuildMacroImage(macros);
     if (!image) return -1;
     CCommandChannel& channel = CommandChannel();
-    if (!LinkUsable()) return -1;
-    const int begin = channel.BeginTransfer();
-    if (!LinkUsable()) return -1;
-    const int write = channel.WriteMacroData(*image);
-    if (!LinkUsable()) return -1;
-    const int end = channel.EndTransfer();
-    if (begin != kResultOk || write != kResultOk || end != kResultOk)
-        DebugOutput("mouse macros not written");
+    const WriteOutcome outcome = WriteTransaction([&] { return channel.WriteMacroData(*image); });
+    if (outcome == WriteOutcome::LinkLost) return -1;
+    if (outcome == WriteOutcome::Failed) DebugOutput("mouse macros not written");
     return 0;
 }
 
@@ -217,14 +193,8 @@ int CTavrinMouseDevice::DownloadShoot() {
     const auto image = files.BuildImage();
     if (!image) return 0;
     CCommandChannel& channel = CommandChannel();
-    if (!LinkUsable()) return 0;
-    const int begin = channel.BeginTransfer();
-    if (!LinkUsable()) return 0;
-    const int write = channel.WriteShootData(*image);
-    if (!LinkUsable()) return 0;
-    const int end = channel.EndTransfer();
-    if (begin != kResultOk || write != kResultOk || end != kResultOk)
-        DebugOutput("mouse shoot patterns not written");
+    const WriteOutcome outcome = WriteTransaction([&] { return channel.WriteShootData(*image); });
+    if (outcome == WriteOutcome::Failed) DebugOutput("mouse shoot patterns not written");
     return 0;
 }
 
@@ -237,8 +207,7 @@ void CTavrinMouseDevice::ReadPowerStatus() {
     if (channel.ReadShort(kPowerRecordSize, 0, record) != kResultOk) return;
     record[kPowerWirelessByte] = channel.WirelessMode() ? 1 : 0;
     m_power = record;
-    if (auto* view = dynamic_cast<IDevicePowerView*>(GetPowerPanel()))
-        view->ShowPowerStatus(record);
+    if (IDevicePowerView* view = GetPowerView()) view->ShowPowerStatus(record);
 }
 
 // ---- Profile ----
@@ -350,8 +319,8 @@ int CTavrinMouseDevice::ApplyLightInfo() {
     mirror[MouseRecordOffset::Blue] = light.blue;
     StoreStateMirror(mirror);
     if (modeChanged) {
-        KeyLightClear();
-        KeyLightMark();
+        Light().KeyLightClear();
+        Light().KeyLightMark();
     }
     {
         const std::scoped_lock lock(m_lightListLock);
@@ -361,27 +330,11 @@ int CTavrinMouseDevice::ApplyLightInfo() {
     const std::vector<LedEffect> effects =
         ReadEffectList(m_profile.LightConfig(), GetDeviceIndex(), light.mode,
                        BuiltInModeCount(GetDeviceIndex()), EffectFolder());
-    WithEffectList(
+    Light().WithEffectList(
         [&](std::vector<LedEntry>&, int& count) { count = static_cast<int>(effects.size()); });
-    {
-        const std::scoped_lock lock(m_effectListLock);
-        m_profile.LedEffects() = effects;
-        m_customStarted = false;  // the list starts again at its first step
-    }
+    m_profile.LedEffects() = effects;
+    MouseLight().SetCustomSteps(effects);  // the list starts again at its first step
     return 1;
-}
-
-int CTavrinMouseDevice::CurrentLightMode() const {
-    return m_mirrorMode.load();
-}
-
-int CTavrinMouseDevice::CurrentLightSpeed() const {
-    // The mirror holds the speed as the object counts it, on either link.
-    return m_mirrorSpeed.load();
-}
-
-std::string_view CTavrinMouseDevice::LightThreadExitText() const {
-    return "MS灯光线程设定退出";
 }
 
 // ---- Names and panels ----
@@ -407,83 +360,9 @@ void CTavrinMouseDevice::LoadNameLists() {
 
 void CTavrinMouseDevice::RefreshPanels() {
     LoadNameLists();
-    RefreshKeyButtons();
-    ShowDpiControls();
-    // The key, lighting and shoot panels read the object when they refresh themselves.
-}
-
-// The page's controls are looked up once, when the page is in a window.
-void CTavrinMouseDevice::BindDpiPanel() {
-    if (m_dpiPanelBound || GetManager() == nullptr) return;
-    m_dpiPanel.Bind(*GetManager(), this);
-    m_dpiPanelBound = true;
-}
-
-void CTavrinMouseDevice::ShowDpiControls() {
-    BindDpiPanel();
-    m_dpiPanel.SetDeviceLimits(DpiStep(), MinimumDpi());
-    m_dpiPanel.SetActiveStage(GetActiveStage());
-    const std::size_t shown = std::min<std::size_t>(m_stages.size(), kDpiStageCount);
-    for (std::size_t n = 0; n < shown; ++n) {
-        m_dpiPanel.ShowStageEnabled(static_cast<int>(n), true);
-        m_dpiPanel.ShowStageDpi(static_cast<int>(n), m_stages[n].dpiX);
-        m_dpiPanel.ShowStageColour(static_cast<int>(n), m_stages[n].red, m_stages[n].green,
-                                   m_stages[n].blue);
-    }
-    using SV = SystemValues;
-    m_dpiPanel.ShowPointerSpeed(SV::High(m_system.first));
-    m_dpiPanel.ShowDoubleClick(SV::Low(m_system.first));
-    m_dpiPanel.ShowPointerPrecision(SV::Low(m_system.second) != 0);
-    m_dpiPanel.ShowScroll(SV::High(m_system.second), SV::Low(m_system.third));
-    m_dpiPanel.ShowPollingRate(SV::High(m_system.third));
-}
-
-void CTavrinMouseDevice::OnPanelRoute(PanelKind kind, const PanelRoute& route) {
-    if (kind == PanelKind::DevicePage) {
-        if (route.type == "selectchanged" && route.name.starts_with("mouse_device_seting_option_"))
-            ShowPageTab(route.number);
-        return;
-    }
-    if (kind != PanelKind::DpiPointer) return;
-    if (!m_dpiPanelBound) ShowDpiControls();
-    std::vector<DpiStage> stages = m_stages;
-    SystemValues values = m_system;
-    const PanelOutcome outcome = HandleDpiRoute(route, stages, values);
-    if (outcome == PanelOutcome::None) return;
-    for (std::size_t n = 0; n < stages.size(); ++n) SetDpiStage(static_cast<int>(n), stages[n]);
-    SetSystemValues(values);
-    SaveProfile();
-    if (outcome == PanelOutcome::SaveAndWriteDevice) WriteStateRecord(0, 0, 1, 0, 0);
-}
-
-PanelOutcome CTavrinMouseDevice::HandleDpiRoute(const PanelRoute& route,
-                                                std::vector<DpiStage>& stages,
-                                                SystemValues& values) {
-    const std::string_view name = route.name;
-    const int n = route.number;
-    if (route.type == "selectchanged") {
-        if (name.starts_with("DPI_enable_check_"))
-            return OnStageCheckClicked(m_dpiPanel, n, stages);
-        if (name.starts_with("polling_rate_option_"))
-            return OnPollingOptionClicked(m_dpiPanel, n, values);
-        if (name == "pointer_precision_check")
-            return OnPointerControlChanged(m_dpiPanel, PointerControl::Precision, values);
-        if (name == "scrolls_page_check")
-            return OnPointerControlChanged(m_dpiPanel, PointerControl::ScrollPage, values);
-    } else if (route.type == "valuechanged") {
-        if (name.starts_with("DPI_slider_")) return OnStageSliderChanged(m_dpiPanel, n, stages);
-        if (name == "pointer_speed_slider")
-            return OnPointerControlChanged(m_dpiPanel, PointerControl::Speed, values);
-        if (name == "scroll_speed_slider")
-            return OnPointerControlChanged(m_dpiPanel, PointerControl::ScrollLines, values);
-        if (name == "double_click_slider")
-            return OnPointerControlChanged(m_dpiPanel, PointerControl::DoubleClick, values);
-    } else if (route.type == "movevaluechanged") {
-        if (name.starts_with("DPI_slider_")) return OnStageSliderMoving(m_dpiPanel, n);
-    } else if (route.type == "killfocus") {
-        if (name.starts_with("DPI_edit_")) return OnStageEditCommitted(m_dpiPanel, n, stages);
-    }
-    return PanelOutcome::None;
+    // The page shows the key marks, the DPI and pointer values; the key, lighting and
+    // shoot panels read the model when they refresh themselves.
+    NotifyChange(DeviceChange::Panels);
 }
 
 void CTavrinMouseDevice::FixMacroKeys() {
@@ -503,5 +382,20 @@ void CTavrinMouseDevice::FixMacroKeys() {
     }
     if (!changed) return;
     m_profile.StoreKeyList(m_keys);
-    RefreshKeyButtons();
+    NotifyChange(DeviceChange::KeyMarks);
+}
+
+void CTavrinMouseDevice::SelectKey(int index) {
+    // Only a button with a key record has an assignment to show and change.
+    if (index < 0 || index >= static_cast<int>(m_keys.size())) return;
+    CTavrinUSBDevice::SelectKey(index);
+}
+
+// The profile panel will show this list; the device works on the selected profile.
+void CTavrinMouseDevice::TakeSelectedProfile() {
+    if (GetKindName().empty()) return;
+    CProfileList list(GetProfileFolder(), GetDefaultProfilePath());
+    if (!list.Init() && list.Entries().empty()) return;
+    list.Select(list.StoredSelection());
+    if (!list.SelectedUUID().empty()) SetProfileText(list.SelectedUUID());
 }

@@ -1,4 +1,4 @@
-#include "device/LightTables.h"
+#include "device/light/LightTables.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The mouse page: its pictures with key buttons and LED previews, its panels, its picture
 // tabs and the hint under the pictures.
+#include "pages/mouse/MousePageUI.h"
+
 #include <algorithm>
 
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/NumberedName.h"
-#include "device/TavrinMouseDevice.h"
-#include "profile/ProfileList.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -17,11 +17,6 @@ constexpr std::string_view kPictureTabPrefix = "mouse_device_seting_option_";
 constexpr std::string_view kSecondPreviewPrefix = "light_0_";
 constexpr std::string_view kLogoUserData = "logo";
 constexpr std::string_view kHint = "device_tishi_info";
-
-CControlUI* FindByName(CControlUI* root, std::string_view name) {
-    if (root == nullptr) return nullptr;
-    return root->FindControl([name](CControlUI* c) { return c->GetName() == name; });
-}
 
 // Every control of class `className` below `root`, in layout order.
 std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view className) {
@@ -35,11 +30,16 @@ std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view class
 
 }  // namespace
 
-void CTavrinMouseDevice::BindKeyLayout() {
+CMousePageUI::CMousePageUI() : CMousePageUI(std::make_unique<CTavrinMouseDevice>()) {}
+
+CMousePageUI::CMousePageUI(std::unique_ptr<CTavrinMouseDevice> mouse)
+    : CDevicePageUI(std::move(mouse), "TavrinUSBDevice"), m_dpiPanel(Mouse(), *this) {}
+
+void CMousePageUI::BindKeyLayout() {
     BuildPanels();
 }
 
-void CTavrinMouseDevice::BuildPanels() {
+void CMousePageUI::BuildPanels() {
     ClearBoundButtons();
     m_secondPreviews.clear();
     m_secondPreviewContainer = nullptr;
@@ -47,24 +47,25 @@ void CTavrinMouseDevice::BuildPanels() {
     m_pictures = nullptr;
     m_pictureTabBar = nullptr;
     if (GetPageLayoutName().empty()) {
-        SetKeyCount(0);
-        SetLedCount(0);
+        Mouse().SetKeyCount(0);
+        Mouse().SetLedCount(0);
+        ClearBoundButtons();
         return;
     }
-    m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(this, kPictureTabBody));
-    m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(this, kPictureTabBar));
+    m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(kPictureTabBody));
+    m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(kPictureTabBar));
     BindPagePreviews();
     // The lighting and key-assignment panels are reached through the base; the profile,
     // macro and shoot panels look themselves up when they are built.
-    SetLightPanel(FindByName(this, "LightControlItem"));
-    SetKeyPanel(FindByName(this, "KeySetControlItem"));
-    TakeSelectedProfile();
+    SetLightPanel(FindByName("LightControlItem"));
+    SetKeyPanel(FindByName("KeySetControlItem"));
+    Mouse().TakeSelectedProfile();
     ShowPageTab(0);
 }
 
-void CTavrinMouseDevice::BindPagePreviews() {
+void CMousePageUI::BindPagePreviews() {
     if (m_pictures == nullptr) return;
-    m_secondPreviews.assign(static_cast<std::size_t>(GetLedCount()), nullptr);
+    m_secondPreviews.assign(static_cast<std::size_t>(Mouse().GetLedCount()), nullptr);
     for (int i = 0; i < m_pictures->GetCount(); ++i) {
         CControlUI* panel = m_pictures->GetItemAt(i);
         if (panel == nullptr || !panel->IsClass("SelectPanel")) continue;
@@ -91,16 +92,7 @@ void CTavrinMouseDevice::BindPagePreviews() {
     }
 }
 
-// The profile panel will show this list; the device works on the selected profile.
-void CTavrinMouseDevice::TakeSelectedProfile() {
-    if (GetKindName().empty()) return;
-    CProfileList list(GetProfileFolder(), GetDefaultProfilePath());
-    if (!list.Init() && list.Entries().empty()) return;
-    list.Select(list.StoredSelection());
-    if (!list.SelectedUUID().empty()) SetProfileText(list.SelectedUUID());
-}
-
-void CTavrinMouseDevice::ShowPageTab(int tab) {
+void CMousePageUI::ShowPageTab(int tab) {
     if (m_pictures != nullptr && (tab < 0 || tab >= m_pictures->GetCount())) tab = 0;
     if (m_pictureTabBar != nullptr) {
         const std::string selected = MakeNumberedName(kPictureTabPrefix, tab);
@@ -113,42 +105,37 @@ void CTavrinMouseDevice::ShowPageTab(int tab) {
     if (m_pictures != nullptr) m_pictures->SelectItem(tab);
 }
 
-int CTavrinMouseDevice::GetPageTab() const {
+int CMousePageUI::GetPageTab() const {
     return m_pictures != nullptr ? m_pictures->GetCurSel() : -1;
 }
 
-CDeviceKeyButtonUI* CTavrinMouseDevice::GetSecondPreview(int index) const {
+CDeviceKeyButtonUI* CMousePageUI::GetSecondPreview(int index) const {
     return index >= 0 && index < static_cast<int>(m_secondPreviews.size())
                ? m_secondPreviews[static_cast<std::size_t>(index)]
                : nullptr;
 }
 
-void CTavrinMouseDevice::ShowFunctionPage(int pageType) {
-    CTavrinUSBDevice::ShowFunctionPage(pageType);
-    if (m_hint == nullptr) m_hint = FindByName(this, kHint);
+void CMousePageUI::ShowFunctionPage(int pageType) {
+    CDevicePageUI::ShowFunctionPage(pageType);
+    if (m_hint == nullptr) m_hint = FindByName(kHint);
     if (m_hint != nullptr) m_hint->SetVisible(false);
 }
 
-void CTavrinMouseDevice::SelectKey(int index) {
-    // Only a button with a key record has an assignment to show and change.
-    if (index < 0 || index >= static_cast<int>(m_keys.size())) return;
-    CTavrinUSBDevice::SelectKey(index);
-}
-
-void CTavrinMouseDevice::RefreshKeyButtons() {
-    for (int b = 0; b < GetKeyCount(); ++b) {
+void CMousePageUI::RefreshKeyButtons() {
+    const std::vector<KeyRecord>& keys = Mouse().KeyRecords();
+    for (int b = 0; b < Mouse().GetKeyCount(); ++b) {
         CDeviceKeyButtonUI* button = GetKeyButton(b);
         if (button == nullptr) continue;
-        const bool same = b >= static_cast<int>(m_keys.size()) ||
-                          m_keys[static_cast<std::size_t>(b)].current ==
-                              m_keys[static_cast<std::size_t>(b)].defaults;
+        const bool same =
+            b >= static_cast<int>(keys.size()) ||
+            keys[static_cast<std::size_t>(b)].current == keys[static_cast<std::size_t>(b)].defaults;
         button->SetSameAsDefault(same);
     }
 }
 
-void CTavrinMouseDevice::ShowLedPreviews() {
-    CTavrinUSBDevice::ShowLedPreviews();
-    const std::vector<std::uint32_t> colours = GetLedColours();
+void CMousePageUI::ShowLedPreviews() {
+    CDevicePageUI::ShowLedPreviews();
+    const std::vector<std::uint32_t> colours = Mouse().Light().GetLedColours();
     bool shown = false;
     for (std::size_t i = 0; i < colours.size() && i < m_secondPreviews.size(); ++i) {
         CDeviceKeyButtonUI* button = m_secondPreviews[i];
@@ -159,4 +146,28 @@ void CTavrinMouseDevice::ShowLedPreviews() {
     if (shown && m_secondPreviewContainer != nullptr) m_secondPreviewContainer->Invalidate();
     if (m_logoPreview != nullptr && kMouseLogoLed < colours.size())
         ShowPreviewColour(m_logoPreview, colours[kMouseLogoLed]);
+}
+
+void CMousePageUI::OnDeviceChange(DeviceChange change) {
+    switch (change) {
+        case DeviceChange::Panels:
+            RefreshKeyButtons();
+            m_dpiPanel.Show();
+            return;
+        case DeviceChange::KeyMarks:
+            RefreshKeyButtons();
+            return;
+        case DeviceChange::LedFrame:
+            ShowLedPreviews();
+            return;
+    }
+}
+
+void CMousePageUI::OnPanelRoute(PanelKind kind, const PanelRoute& route) {
+    if (kind == PanelKind::DevicePage) {
+        if (route.type == "selectchanged" && route.name.starts_with(kPictureTabPrefix))
+            ShowPageTab(route.number);
+        return;
+    }
+    if (kind == PanelKind::DpiPointer) m_dpiPanel.OnPanelRoute(route);
 }

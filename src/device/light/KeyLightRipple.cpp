@@ -4,7 +4,7 @@
 // light thread runs the ripple, the UI thread may clear it.
 #include <algorithm>
 
-#include "device/TavrinUSBDevice.h"
+#include "device/light/LightEngine.h"
 
 namespace {
 
@@ -27,14 +27,14 @@ std::uint8_t Decayed(std::uint8_t value, bool fine) {
 
 }  // namespace
 
-void CTavrinUSBDevice::KeyLightDecay(int key, bool fine) {
+void CLightEngine::KeyLightDecay(int key, bool fine) {
     if (key < 0 || key >= static_cast<int>(kKeyLightCount)) return;
     auto& intensity = m_keyLightIntensity[static_cast<std::size_t>(key)];
     intensity.store(Decayed(intensity.load(std::memory_order_relaxed), fine),
                     std::memory_order_relaxed);
 }
 
-void CTavrinUSBDevice::KeyLightMark() {
+void CLightEngine::KeyLightMark() {
     for (std::size_t i = 0; i < kKeyLightMarkEntries; ++i) {
         const std::uint8_t key = m_keyLightQueue[i].load(std::memory_order_relaxed);
         if (key != 0 && key < kKeyLightCount)
@@ -42,7 +42,7 @@ void CTavrinUSBDevice::KeyLightMark() {
     }
 }
 
-void CTavrinUSBDevice::KeyLightQueueShift(int direction, int places) {
+void CLightEngine::KeyLightQueueShift(int direction, int places) {
     const auto count =
         static_cast<std::size_t>(std::clamp(places, 1, static_cast<int>(kKeyLightQueueLength)));
     auto& q = m_keyLightQueue;
@@ -58,29 +58,29 @@ void CTavrinUSBDevice::KeyLightQueueShift(int direction, int places) {
     }
 }
 
-void CTavrinUSBDevice::KeyLightClear() {
+void CLightEngine::KeyLightClear() {
     for (auto& intensity : m_keyLightIntensity) intensity.store(0);
     for (auto& entry : m_keyLightQueue) entry.store(0);
 }
 
-std::uint8_t CTavrinUSBDevice::GetKeyLightIntensity(int key) const {
+std::uint8_t CLightEngine::GetKeyLightIntensity(int key) const {
     return key >= 0 && key < static_cast<int>(kKeyLightCount)
                ? m_keyLightIntensity[static_cast<std::size_t>(key)].load()
                : 0;
 }
 
-void CTavrinUSBDevice::SetKeyLightIntensity(int key, std::uint8_t value) {
+void CLightEngine::SetKeyLightIntensity(int key, std::uint8_t value) {
     if (key >= 0 && key < static_cast<int>(kKeyLightCount))
         m_keyLightIntensity[static_cast<std::size_t>(key)].store(value);
 }
 
-std::uint8_t CTavrinUSBDevice::GetKeyLightQueue(int entry) const {
+std::uint8_t CLightEngine::GetKeyLightQueue(int entry) const {
     return entry >= 0 && entry <= static_cast<int>(kSpareEntry)
                ? m_keyLightQueue[static_cast<std::size_t>(entry)].load()
                : 0;
 }
 
-void CTavrinUSBDevice::SetKeyLightQueue(int entry, std::uint8_t key) {
+void CLightEngine::SetKeyLightQueue(int entry, std::uint8_t key) {
     if (entry >= 0 && entry <= static_cast<int>(kSpareEntry))
         m_keyLightQueue[static_cast<std::size_t>(entry)].store(key);
 }

@@ -1,18 +1,43 @@
 #pragma once
 // The DPI and pointer panel of the mouse page: the conversions between DPI indexes
-// and DPI values, a view over the page's controls, and the reactions to the user.
-// The panel keeps only control pointers; the values live in the mouse profile.
+// and DPI values, a view over the page's controls, the reactions to the user, and the
+// panel that binds them to the mouse model. The panel keeps only control pointers; the
+// values live in the mouse profile.
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
-#include "profile/MouseSections.h"
+#include "model/DpiStage.h"
+#include "panels/PanelRoute.h"
 
 class CControlUI;
 class CPaintManagerUI;
 class COptionUI;
 class CSliderUI;
 class CEditUI;
+class CTavrinMouseDevice;
+
+// The panel's control names; numbered names end in the stage or option number.
+namespace DpiPanelName {
+inline constexpr std::string_view StageRow = "DPI_layout_";
+inline constexpr std::string_view StageCheck = "DPI_enable_check_";
+inline constexpr std::string_view StageSlider = "DPI_slider_";
+inline constexpr std::string_view StageEdit = "DPI_edit_";
+inline constexpr std::string_view StageColour = "DPI_color_";
+inline constexpr std::string_view PollingOption = "polling_rate_option_";
+inline constexpr std::string_view PointerSpeed = "pointer_speed_slider";
+inline constexpr std::string_view PointerPrecision = "pointer_precision_check";
+inline constexpr std::string_view ScrollLines = "scroll_speed_slider";
+inline constexpr std::string_view ScrollPage = "scrolls_page_check";
+inline constexpr std::string_view DoubleClick = "double_click_slider";
+// The raw pair some skins have on any device page.
+inline constexpr std::string_view RawSlider = "velko_DPI_slider_";
+inline constexpr std::string_view RawEdit = "velko_DPI_edit_";
+}  // namespace DpiPanelName
+
+// A stage edit takes DPI values up to this one.
+inline constexpr int kDpiEditMax = 10000;
 
 
 // DPI of a stage index; `step` is the device's DPI per index up to index 48.
@@ -84,6 +109,29 @@ PanelOutcome OnPollingOptionClicked(CMouseDpiPanel& panel, int option, SystemVal
 enum class PointerControl { Speed, Precision, ScrollLines, ScrollPage, DoubleClick };
 PanelOutcome OnPointerControlChanged(CMouseDpiPanel& panel, PointerControl control,
                                      SystemValues& values);
+
+// The panel on a mouse page: shows the mouse's stages, polling rate and pointer values in
+// the page's controls and turns the user's changes into the model's operations. Its
+// controls are looked up once, when the page is in a window.
+class CDpiPointerPanel {
+public:
+    CDpiPointerPanel(CTavrinMouseDevice& mouse, CControlUI& page);
+    void Show();
+    // A routed notification of one of the panel's controls: the profile takes the change
+    // and is saved; stage, check and polling changes are also written to the mouse.
+    void OnPanelRoute(const PanelRoute& route);
+    CMouseDpiPanel& View() { return m_view; }
+
+private:
+    void Bind();
+    PanelOutcome Handle(const PanelRoute& route, std::vector<DpiStage>& stages,
+                        SystemValues& values);
+
+    CTavrinMouseDevice& m_mouse;
+    CControlUI& m_page;
+    CMouseDpiPanel m_view;
+    bool m_bound = false;
+};
 
 // The raw DPI pair some skins have, "velko_DPI_slider_" N with "velko_DPI_edit_" N on any
 // device page: the edit follows the slider while it moves (its value - 1), and a

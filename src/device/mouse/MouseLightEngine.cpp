@@ -1,11 +1,12 @@
 // The mouse's own renderers and its mode table. They write the LED colour buffer only;
 // LED numbers the buffer does not have are skipped, so a zone table made for a mouse
 // with more LEDs stays safe.
+#include "device/mouse/MouseLightEngine.h"
+
 #include <algorithm>
 #include <array>
 
-#include "device/LightTables.h"
-#include "device/TavrinMouseDevice.h"
+#include "device/light/LightTables.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int Wrap(int value, int period) {
 
 }  // namespace
 
-void CTavrinMouseDevice::RenderFlow() {
+void CMouseLightEngine::RenderFlow() {
     const LightRecord record = RenderRecord();
     const bool multi = record.multiColour != 0;
     const int period = multi ? kMouseFlowWheelPeriod : kMouseFlowWavePeriod;
@@ -61,14 +62,14 @@ void CTavrinMouseDevice::RenderFlow() {
     });
 }
 
-void CTavrinMouseDevice::RenderRipple() {
+void CMouseLightEngine::RenderRipple() {
     const LightRecord record = RenderRecord();
     for (auto& zone : m_rippleIntensity)
         zone = static_cast<std::uint8_t>(zone > kRippleFade ? zone - kRippleFade : 0);
     // The shift queue walks past the zones and then rests before the next pass.
     if (m_ripplePosition < static_cast<int>(kMouseRippleZones))
         m_rippleIntensity[static_cast<std::size_t>(m_ripplePosition)] = 255;
-    m_ripplePosition = (m_ripplePosition + 1) % static_cast<int>(kMouseRippleQueue);
+    m_ripplePosition = (m_ripplePosition + 1) % static_cast<int>(kKeyLightQueueLength);
     const unsigned level = BrightnessAtLevel(record.brightness);
     WithLedColours([&](std::span<std::uint32_t> leds) {
         for (std::size_t z = 0; z < kMouseRippleZones; ++z) {
@@ -83,19 +84,47 @@ void CTavrinMouseDevice::RenderRipple() {
     });
 }
 
-void CTavrinMouseDevice::RunLightSteps(std::uint64_t steps) {
-    if (CurrentLightMode() < kMouseFirstCustomMode) {
-        CTavrinUSBDevice::RunLightSteps(steps);
-        return;
-    }
-    if (PlayCustomList(steps)) PostLedPreviews();
+CMouseLightEngine::~CMouseLightEngine() {
+    StopLightThread();
 }
 
-bool CTavrinMouseDevice::PlayCustomList(std::uint64_t steps) {
+void CMouseLightEngine::SetShownModeAndSpeed(int mode, int speed) {
+    m_shownMode.store(mode);
+    m_shownSpeed.store(speed);
+}
+
+void CMouseLightEngine::SetCustomSteps(std::vector<LedEffect> steps) {
+    const std::scoped_lock lock(m_effectListLock);
+    m_customSteps = std::move(steps);
+    m_customStarted = false;
+}
+
+void CMouseLightEngine::RunLightSteps(std::uint64_t steps) {
+    if (CurrentLightMode() < kMouseFirstCustomMode) {
+        CLightEngine::RunLightSteps(steps);
+        return;
+    }
+    if (PlayCustomList(steps)) FrameRendered();
+}
+
+int CMouseLightEngine::CurrentLightMode() const {
+    return m_shownMode.load();
+}
+
+int CMouseLightEngine::CurrentLightSpeed() const {
+    // The state record holds the speed as the model counts it, on either link.
+    return m_shownSpeed.load();
+}
+
+std::string_view CMouseLightEngine::LightThreadExitText() const {
+    return "MS灯光线程设定退出";
+}
+
+bool CMouseLightEngine::PlayCustomList(std::uint64_t steps) {
     LedEffect entry;
     {
         const std::scoped_lock lock(m_effectListLock);
-        const std::vector<LedEffect>& effects = m_profile.LedEffects();
+        const std::vector<LedEffect>& effects = m_customSteps;
         if (effects.empty()) return false;
         const std::uint32_t now = Now();
         // A step shows at once when it begins, then at its speed.
@@ -112,21 +141,14 @@ bool CTavrinMouseDevice::PlayCustomList(std::uint64_t steps) {
         if (begins) {
             m_customEntryStart = now;
         } else {
-            m_customSteps += static_cast<int>(
+            m_customStepCount += static_cast<int>(
                 std::min<std::uint64_t>(steps, static_cast<std::uint64_t>(kMaxCountedLightSteps)));
-            if (m_customSteps < static_cast<int>(BlinkFactorAtSpeed(entry.speed))) return false;
+            if (m_customStepCount < static_cast<int>(BlinkFactorAtSpeed(entry.speed))) return false;
         }
-        m_customSteps = 0;
+        m_customStepCount = 0;
     }
     LightRecord record;
-    record.mode = entry.mode;
-    record.brightness = entry.brightness;
-    record.speed = entry.speed;
-    record.direction = entry.direction;
-    record.multiColour = entry.multiColour;
-    record.red = entry.red;
-    record.green = entry.green;
-    record.blue = entry.blue;
+    static_cast<LightSetting&>(record) = entry;
     bool rendered = false;
     // A step names a built-in mode; one naming a custom mode shows nothing.
     if (entry.mode < kMouseFirstCustomMode)
@@ -134,7 +156,7 @@ bool CTavrinMouseDevice::PlayCustomList(std::uint64_t steps) {
     return rendered;
 }
 
-bool CTavrinMouseDevice::RenderLightMode(int mode) {
+bool CMouseLightEngine::RenderLightMode(int mode) {
     switch (mode) {
         case 0:
             RenderStatic();
@@ -165,7 +187,7 @@ bool CTavrinMouseDevice::RenderLightMode(int mode) {
             RenderBlinkFourColours();
             return true;
         default:
-            // Custom modes play their effect list (PlayCustomList).
+            // Custom modes play their steps (PlayCustomList).
             return false;
     }
 }

@@ -1,13 +1,11 @@
-// The base renderers, the LED previews and PushLightFrame. Every
+// The base renderers. Every
 // table lookup goes through LightTables, which takes an index outside its table as the
 // start of the cycle and a level or speed above 4 as 4; the stored state
 // is put back into range where a renderer keeps it.
 #include <vector>
 
-#include "controls/DeviceKeyButtonUI.h"
-#include "device/LightTables.h"
-#include "device/TavrinUSBDevice.h"
-#include "platform/Platform.h"
+#include "device/light/LightEngine.h"
+#include "device/light/LightTables.h"
 
 namespace {
 
@@ -19,25 +17,20 @@ constexpr std::uint8_t kBlinkStride = 16;
 constexpr std::uint8_t kBlinkLastStep = 176;
 constexpr std::uint8_t kLastPaletteIndex = 3;
 constexpr std::uint32_t kBlinkUnitMs = 200;
-constexpr std::uint32_t kFrameBackOffMs = 200;
-
-std::uint8_t ScaleByIntensity(unsigned value, unsigned intensity) {
-    return static_cast<std::uint8_t>(value * intensity / 256);
-}
 
 }  // namespace
 
-CTavrinUSBDevice::RendererState CTavrinUSBDevice::GetRendererState() const {
+CLightEngine::RendererState CLightEngine::GetRendererState() const {
     const std::scoped_lock lock(m_rendererLock);
     return m_renderer;
 }
 
-void CTavrinUSBDevice::SetRendererState(const RendererState& state) {
+void CLightEngine::SetRendererState(const RendererState& state) {
     const std::scoped_lock lock(m_rendererLock);
     m_renderer = state;
 }
 
-void CTavrinUSBDevice::RenderBreathing() {
+void CLightEngine::RenderBreathing() {
     const LightRecord record = RenderRecord();
     WheelColour colour{record.red, record.green, record.blue};
     std::uint8_t step = 0;
@@ -57,7 +50,7 @@ void CTavrinUSBDevice::RenderBreathing() {
              ScaleByIntensity(BreathingCurveAt(step), BrightnessAtLevel(record.brightness)));
 }
 
-void CTavrinUSBDevice::RenderFourColourCycle() {
+void CLightEngine::RenderFourColourCycle() {
     const LightRecord record = RenderRecord();
     WheelColour colour;
     std::uint8_t step = 0;
@@ -78,12 +71,12 @@ void CTavrinUSBDevice::RenderFourColourCycle() {
              ScaleByIntensity(BreathingCurveAt(step), BrightnessAtLevel(record.brightness)));
 }
 
-void CTavrinUSBDevice::RenderStatic() {
+void CLightEngine::RenderStatic() {
     const LightRecord record = RenderRecord();
     FillLeds(record.red, record.green, record.blue, BrightnessAtLevel(record.brightness));
 }
 
-void CTavrinUSBDevice::RenderSpectrumCycle() {
+void CLightEngine::RenderSpectrumCycle() {
     const LightRecord record = RenderRecord();
     WheelColour colour;
     {
@@ -95,7 +88,7 @@ void CTavrinUSBDevice::RenderSpectrumCycle() {
     FillLeds(colour.red, colour.green, colour.blue, BrightnessAtLevel(record.brightness));
 }
 
-void CTavrinUSBDevice::RenderBlink() {
+void CLightEngine::RenderBlink() {
     const LightRecord record = RenderRecord();
     const std::uint32_t now = Now();
     WheelColour colour{record.red, record.green, record.blue};
@@ -119,7 +112,7 @@ void CTavrinUSBDevice::RenderBlink() {
         FillLeds(0, 0, 0, 0);
 }
 
-void CTavrinUSBDevice::RenderBlinkFourColours() {
+void CLightEngine::RenderBlinkFourColours() {
     const LightRecord record = RenderRecord();
     const std::uint32_t now = Now();
     WheelColour colour;
@@ -143,26 +136,11 @@ void CTavrinUSBDevice::RenderBlinkFourColours() {
         FillLeds(0, 0, 0, 0);
 }
 
-LightRecord CTavrinUSBDevice::RenderRecord() const {
-    const std::scoped_lock lock(m_lightRecordLock);
-    return m_renderOverride.value_or(m_lightRecord);
-}
-
-void CTavrinUSBDevice::RenderWith(const LightRecord& record, const std::function<void()>& render) {
-    {
-        const std::scoped_lock lock(m_lightRecordLock);
-        m_renderOverride = record;
-    }
-    render();
-    const std::scoped_lock lock(m_lightRecordLock);
-    m_renderOverride.reset();
-}
-
-void CTavrinUSBDevice::RenderAllOff() {
+void CLightEngine::RenderAllOff() {
     FillLeds(0, 0, 0, 0);
 }
 
-bool CTavrinUSBDevice::RenderLightMode(int mode) {
+bool CLightEngine::RenderLightMode(int mode) {
     switch (mode) {
         case 1:
             RenderSpectrumCycle();
@@ -181,61 +159,5 @@ bool CTavrinUSBDevice::RenderLightMode(int mode) {
             return true;
         default:
             return false;
-    }
-}
-
-// ---- Showing frames ----
-
-void CTavrinUSBDevice::ShowLedPreviews() {
-    const std::vector<std::uint32_t> colours = GetLedColours();
-    for (std::size_t i = 0; i < colours.size() && i < m_ledButtons.size(); ++i) {
-        CDeviceKeyButtonUI* button = m_ledButtons[i];
-        if (button && button->IsVisible()) ShowPreviewColour(button, colours[i]);
-    }
-}
-
-void CTavrinUSBDevice::ShowPreviewWhite(CDeviceKeyButtonUI* button) {
-    constexpr std::uint32_t kWhite = 0x00FFFFFF;  // red, green and blue 255
-    button->SetLight(kWhite, 255, true);
-}
-
-void CTavrinUSBDevice::ShowPreviewColour(CDeviceKeyButtonUI* button, std::uint32_t colour) {
-    button->SetLight(colour & 0x00FFFFFFu, LedIntensity(colour), true);
-    button->Invalidate();
-}
-
-void CTavrinUSBDevice::PostLedPreviews() {
-    if (m_previewPosted.exchange(true)) return;  // one request at a time
-    const std::weak_ptr<CTavrinUSBDevice*> alive = m_aliveToken;
-    const bool posted = UiPost([alive] {
-        const auto device = alive.lock();
-        if (!device) return;
-        (*device)->m_previewPosted.store(false);
-        (*device)->ShowLedPreviews();
-    });
-    if (!posted) m_previewPosted.store(false);
-}
-
-void CTavrinUSBDevice::PushLightFrame() {
-    ShowLedPreviews();
-    if (m_lightControl.load() == 0) return;
-    if (m_commandChannel.WirelessMode() || !m_commandChannel.IsOpen()) return;
-    if (m_frameBackOff) {
-        if (Now() - m_frameBackOffStart < kFrameBackOffMs) return;
-        m_frameBackOff = false;
-    }
-    const std::vector<std::uint32_t> colours = GetLedColours();
-    std::vector<std::uint8_t> frame;
-    frame.reserve(colours.size() * 3);
-    for (const std::uint32_t colour : colours) {
-        const unsigned intensity = LedIntensity(colour);
-        frame.push_back(ScaleByIntensity(LedRed(colour), intensity));
-        frame.push_back(ScaleByIntensity(LedGreen(colour), intensity));
-        frame.push_back(ScaleByIntensity(LedBlue(colour), intensity));
-    }
-    if (m_commandChannel.StreamLightFrame(frame) != kResultOk) {
-        // The Part waits 200 ms here; on the UI thread the frames pause instead.
-        m_frameBackOff = true;
-        m_frameBackOffStart = Now();
     }
 }

@@ -41,3 +41,9 @@ std::uint8_t StepCounter(std::uint8_t direction, std::uint8_t limit, std::uint8_
 // The whole tables, for tests and for renderers that walk them.
 const std::array<std::uint8_t, kBreathingCurveSize>& BreathingCurve();
 const std::array<WheelColour, kColourWheelSize>& ColourWheel();
+
+// A colour channel at an intensity of 0..255 (255 is not quite full: the frames and the
+// renderers share this scale).
+constexpr std::uint8_t ScaleByIntensity(unsigned value, unsigned intensity) {
+    return static_cast<std::uint8_t>(value * intensity / 256);
+}
