@@ -10,21 +10,17 @@
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidTypes.h"
 #include "device/tables/DeviceTables.h"
+#include "model/HidInterfaceId.h"
 
 namespace {
 
 constexpr const char* kUdevRule = "data/udev/70-tolmi-q318.rules";
 
-struct InterfaceEntry {
+// One listed interface: the identity its path carries, completed by opening it.
+struct InterfaceEntry : HidInterfaceId {
     std::string path;
     bool described = false;  // opened: the lengths and usages are known
     std::string error;
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint32_t interfaceNumber = 0;
-    std::uint32_t collectionNumber = 0;
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
     std::uint16_t inputReportLength = 0;
     std::uint16_t outputReportLength = 0;
     int kind = -1;  // kind code of the matching device-type row
@@ -64,8 +60,7 @@ InterfaceEntry Describe(IHidBackend& backend, const std::string& path) {
     entry.usage = connection->Collection().usage;
     entry.inputReportLength = connection->Collection().inputReportLength;
     entry.outputReportLength = connection->Collection().outputReportLength;
-    const int row = MatchDeviceType(entry.vendorId, entry.productId, entry.interfaceNumber,
-                                    entry.collectionNumber, entry.usagePage, entry.usage);
+    const int row = MatchDeviceType(entry);
     if (row >= 0) entry.kind = kDeviceTypeRows[row].kindCode;
     return entry;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/HidInterfaceId.h"
+
 // Device kind codes.
 inline constexpr std::uint16_t kKindKeyboard = 1;
 inline constexpr std::uint16_t kKindMouse = 2;
@@ -18,52 +20,46 @@ inline constexpr std::uint16_t kKindHeadset = 7;
 inline constexpr std::uint16_t kSubKindCommand = 0;
 inline constexpr std::uint16_t kSubKindNotification = 255;
 
-struct DeviceTypeRow {
-    std::uint16_t vendorId;
-    std::uint16_t productId;
-    std::uint16_t interfaceNumber;
-    std::uint16_t collectionNumber;
+struct DeviceTypeRow : HidInterfaceId {
     std::uint16_t kindCode;
     std::uint16_t subKind;
-    std::uint16_t usagePage;
-    std::uint16_t usage;
     // In wireless mode a non-zero flag takes the page tables' vendor and product id from
     // the companion row.
     std::uint16_t companionFlag;
     std::uint16_t companionRow;
+
+    // The base's == would ignore the kind; compare the fields that count.
+    bool operator==(const DeviceTypeRow&) const = delete;
 };
 
 // Only the mouse rows carry real ids; the others match no device.
 inline constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {0x0000, 0x0000, 1, 4, kKindKeyboard, kSubKindCommand, 0xFF1C, 0x0092, 0, 0},
-    {0x0000, 0x0000, 1, 3, kKindKeyboard, kSubKindNotification, 0x000C, 0x0001, 0, 0},
-    {0x0C45, 0x6656, 1, 4, kKindMouse, kSubKindCommand, 0xFF1C, 0x0092, 0, 0},
-    {0x0C45, 0x6656, 1, 3, kKindMouse, kSubKindNotification, 0x000C, 0x0001, 0, 0},
-    {0x0000, 0x0000, 1, 4, kKindMousePad, kSubKindCommand, 0xFF1C, 0x0092, 0, 0},
-    {0x0000, 0x0000, 1, 3, kKindMousePad, kSubKindNotification, 0x000C, 0x0001, 0, 0},
-    {0x0000, 0x0000, 3, 0, kKindHeadset, kSubKindCommand, 0x000C, 0x0001, 0, 0},
+    {{0x0000, 0x0000, 1, 4, 0xFF1C, 0x0092}, kKindKeyboard, kSubKindCommand, 0, 0},
+    {{0x0000, 0x0000, 1, 3, 0x000C, 0x0001}, kKindKeyboard, kSubKindNotification, 0, 0},
+    {{0x0C45, 0x6656, 1, 4, 0xFF1C, 0x0092}, kKindMouse, kSubKindCommand, 0, 0},
+    {{0x0C45, 0x6656, 1, 3, 0x000C, 0x0001}, kKindMouse, kSubKindNotification, 0, 0},
+    {{0x0000, 0x0000, 1, 4, 0xFF1C, 0x0092}, kKindMousePad, kSubKindCommand, 0, 0},
+    {{0x0000, 0x0000, 1, 3, 0x000C, 0x0001}, kKindMousePad, kSubKindNotification, 0, 0},
+    {{0x0000, 0x0000, 3, 0, 0x000C, 0x0001}, kKindHeadset, kSubKindCommand, 0, 0},
 };
 inline constexpr std::size_t kDeviceTypeRowCount = std::size(kDeviceTypeRows);
 
-// The first row whose vendor, product, interface, collection, usage page and usage all
-// equal the interface's; -1 when none does. Rows without ids never match.
-int MatchDeviceType(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t interfaceNumber,
-                    std::uint32_t collectionNumber, std::uint32_t usagePage, std::uint32_t usage);
+// A row without ids is a placeholder for a kind not sold yet, not a wildcard.
+constexpr bool HasIds(const DeviceTypeRow& row) {
+    return row.vendorId != 0 || row.productId != 0;
+}
+
+// The first row with ids whose interface identity equals `id`; -1 when none does.
+int MatchDeviceType(const HidInterfaceId& id);
 
 // ---- Device identity ----
 
 // A copy of one device-type row as a device object and the main window's slot list keep
 // it: the row's values, whether the interface is attached, and the interface's path.
-struct DeviceIdentity {
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint16_t interfaceNumber = 0;
-    std::uint16_t collectionNumber = 0;
+struct DeviceIdentity : HidInterfaceId {
     std::uint16_t kindCode = 0;
     std::uint16_t subKind = 0;
     std::uint16_t connected = 0;
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
     std::uint16_t companionFlag = 0;
     std::uint16_t companionRow = 0;
     std::string path;
@@ -73,6 +69,8 @@ struct DeviceIdentity {
     // Two identities name the same device when vendor id, product id, kind code and
     // sub-kind are equal; the other fields (path, connected flag, ...) do not count.
     bool SameDevice(const DeviceIdentity& other) const;
+    // The base's == would ignore kind and path; use SameDevice or compare the ids.
+    bool operator==(const DeviceIdentity&) const = delete;
 };
 
 // ---- Kind page table: one row per device kind shown in the selector ----
