@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidTypes.h"
@@ -26,21 +27,25 @@ struct InterfaceEntry : HidInterfaceId {
     int kind = -1;  // kind code of the matching device-type row
 };
 
-const char* KindName(int kind) {
+const char* KindName(DeviceKind kind) {
     switch (kind) {
-        case kKindKeyboard:
+        case DeviceKind::Keyboard:
             return "keyboard";
-        case kKindMouse:
+        case DeviceKind::Mouse:
             return "mouse";
-        case kKindMousePad:
+        case DeviceKind::MousePad:
             return "mousepad";
-        case kKindWirelessMouse:
+        case DeviceKind::WirelessMouse:
             return "wireless mouse";
-        case kKindHeadset:
+        case DeviceKind::Headset:
             return "headset";
-        default:
-            return "none";
     }
+    return "none";
+}
+
+const char* KindNameOfCode(int code) {
+    const std::optional<DeviceKind> kind = DeviceKindFromCode(code);
+    return kind ? KindName(*kind) : "none";
 }
 
 InterfaceEntry Describe(IHidBackend& backend, const std::string& path) {
@@ -118,7 +123,7 @@ void PrintText(const InterfaceEntry& entry) {
     std::printf("  usage=%04x:%04x in=%u out=%u  kind=", entry.usagePage, entry.usage,
                 entry.inputReportLength, entry.outputReportLength);
     if (entry.kind >= 0)
-        std::printf("%d (%s)\n", entry.kind, KindName(entry.kind));
+        std::printf("%d (%s)\n", entry.kind, KindNameOfCode(entry.kind));
     else
         std::printf("none\n");
 }

@@ -25,7 +25,7 @@ bool DeviceIdentity::SameDevice(const DeviceIdentity& other) const {
 
 int FindKindPageRow(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t kindCode,
                     std::uint32_t subKind) {
-    if (kindCode == kKindWirelessMouse) kindCode = kKindMouse;
+    if (kindCode == KindCode(DeviceKind::WirelessMouse)) kindCode = KindCode(DeviceKind::Mouse);
     for (std::size_t i = 0; i < kKindPageRowCount; ++i) {
         const KindPageRow& row = kKindPageRows[i];
         if (row.vendorId == vendorId && row.productId == productId && row.kindCode == kindCode &&
@@ -39,7 +39,7 @@ int KindPageRowForType(std::size_t typeRow, std::uint32_t subKind) {
     if (typeRow >= kDeviceTypeRowCount) return -1;
     const DeviceTypeRow& row = kDeviceTypeRows[typeRow];
     const DeviceTypeRow* ids = &row;
-    if (row.kindCode == kKindWirelessMouse && row.companionFlag != 0) {
+    if (row.kindCode == KindCode(DeviceKind::WirelessMouse) && row.companionFlag != 0) {
         if (row.companionRow >= kDeviceTypeRowCount) return -1;
         ids = &kDeviceTypeRows[row.companionRow];
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <concepts>
+#include <limits>
+#include <optional>
 
 #include "device/tables/DeviceTables.h"
 #include "model/HidInterfaceId.h"
@@ -51,6 +53,45 @@ TEST(DeviceTables, AnIdentityTakesTheRowsInterfaceAndKind) {
     EXPECT_EQ(identity.companionRow, row.companionRow);
     EXPECT_EQ(identity.connected, 0);
     EXPECT_TRUE(identity.path.empty());
+}
+
+TEST(DeviceKinds, CodesConvertBothWaysAndUnknownCodesGiveNothing) {
+    struct Case {
+        int code;
+        std::optional<DeviceKind> kind;
+    };
+    const Case cases[] = {
+        {1, DeviceKind::Keyboard},
+        {2, DeviceKind::Mouse},
+        {3, DeviceKind::MousePad},
+        {6, DeviceKind::WirelessMouse},
+        {7, DeviceKind::Headset},
+        {0, std::nullopt},
+        {4, std::nullopt},
+        {5, std::nullopt},
+        {8, std::nullopt},
+        {-1, std::nullopt},
+        {std::numeric_limits<int>::min(), std::nullopt},
+        {0xFFFF, std::nullopt},
+        // Past 16 bits: must not wrap onto keyboard and mouse.
+        {0x10001, std::nullopt},
+        {0x10002, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(DeviceKindFromCode(c.code), c.kind);
+        if (c.kind) {
+            EXPECT_EQ(KindCode(*c.kind), c.code);
+        }
+    }
+}
+
+TEST(DeviceKinds, TheRawCodesAreTheKindsCodes) {
+    EXPECT_EQ(kKindKeyboard, 1);
+    EXPECT_EQ(kKindMouse, 2);
+    EXPECT_EQ(kKindMousePad, 3);
+    EXPECT_EQ(kKindWirelessMouse, 6);
+    EXPECT_EQ(kKindHeadset, 7);
 }
 
 }  // namespace
