@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "model/HidInterfaceId.h"
 #include "sim/SimDevice.h"
 
 // Type byte in front of each report on a bus connection.
@@ -22,17 +23,14 @@ inline constexpr std::uint8_t kBusOutputReport = 0x01;     // a report write fro
 inline constexpr std::uint8_t kBusSetOutputReport = 0x02;  // a set-output-report request
 inline constexpr std::uint8_t kBusInputReport = 0x03;      // a report from the device
 
-struct VirtualInterface {
-    std::string name;  // of NAME.json and the socket
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint32_t interfaceNumber = 0;
-    std::uint32_t collectionNumber = 0;
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
+struct VirtualInterface : HidInterfaceId {
+    std::string name;                     // of NAME.json and the socket
     std::uint16_t inputReportLength = 0;  // with the report id byte
     std::uint16_t outputReportLength = 0;
     std::vector<std::uint8_t> reportDescriptor;
+
+    // The base's == would ignore the name and the reports; compare the fields that count.
+    bool operator==(const VirtualInterface&) const = delete;
 };
 
 // "vhid:NAME#vid_0c45&pid_6656&mi_01&col04"

@@ -18,18 +18,6 @@
 
 namespace {
 
-// A zero id is a placeholder for a kind not sold yet, not a wildcard.
-bool HasIds(const DeviceTypeRow& row) {
-    return row.vendorId != 0 || row.productId != 0;
-}
-
-bool SameProbe(const DeviceTypeRow& row, const HidProbe& probe) {
-    return row.vendorId == probe.vendorId && row.productId == probe.productId &&
-           row.interfaceNumber == probe.interfaceNumber &&
-           row.collectionNumber == probe.collectionNumber && row.usagePage == probe.usagePage &&
-           row.usage == probe.usage;
-}
-
 bool Contains(const std::vector<std::string>& list, const std::string& item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -200,10 +188,10 @@ bool CSlotList::HasFreeCandidate(std::uint16_t vendorId, std::uint16_t productId
     });
 }
 
-int CSlotList::FindFree(const HidProbe& probe) const {
+int CSlotList::FindFree(const HidInterfaceId& probe) const {
     std::lock_guard lock(m_mutex);
     for (std::size_t i = 0; i < m_slots.size(); ++i)
-        if (m_slots[i].IsFree() && HasIds(m_slots[i].row) && SameProbe(m_slots[i].row, probe))
+        if (m_slots[i].IsFree() && HasIds(m_slots[i].row) && m_slots[i].row == probe)
             return static_cast<int>(i);
     return -1;
 }
@@ -309,9 +297,7 @@ bool CDeviceDiscovery::ProbeArrivals(const CManualResetEvent& stop,
                 allProbed = false;  // tried again on the next pass
                 continue;
             }
-            const HidProbe probe{scratch.Attributes().vendorId, scratch.Attributes().productId,
-                                 scratch.InterfaceNumber(),     scratch.CollectionNumber(),
-                                 scratch.Caps().usagePage,      scratch.Caps().usage};
+            const HidInterfaceId probe = scratch.Identity();
             scratch.CloseInterface();
             const int slot = m_slots->FindFree(probe);
             if (slot < 0) continue;

@@ -14,6 +14,7 @@
 
 #include "device/hid/HidBackend.h"
 #include "device/tables/DeviceTables.h"
+#include "model/HidInterfaceId.h"
 #include "platform/Events.h"
 #include "platform/WindowMessages.h"
 
@@ -22,16 +23,6 @@ struct DeviceSlot {
     bool connected = false;
     std::string path;  // the interface's path while connected
     bool IsFree() const { return !connected && path.empty(); }
-};
-
-// What probing an interface found: its identity and its top-level usage.
-struct HidProbe {
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint32_t interfaceNumber = 0;
-    std::uint32_t collectionNumber = 0;
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
 };
 
 // Written by the discovery thread, read by the UI thread (in the handlers of the
@@ -45,8 +36,9 @@ public:
     // True when some free slot has these ids, interface and collection.
     bool HasFreeCandidate(std::uint16_t vendorId, std::uint16_t productId,
                           std::uint32_t interfaceNumber, std::uint32_t collectionNumber) const;
-    // The first free slot whose six values equal the probe's; -1 when none.
-    int FindFree(const HidProbe& probe) const;
+    // The first free slot with ids whose interface identity equals the probed one; -1
+    // when none.
+    int FindFree(const HidInterfaceId& probe) const;
     std::vector<std::size_t> ConnectedSlots() const;
     void Connect(std::size_t index, const std::string& path);
     void Free(std::size_t index);

@@ -20,6 +20,33 @@ namespace {
 constexpr WPARAM kMouseCommandSlot = 2;
 constexpr WPARAM kMouseNotificationSlot = 3;
 
+TEST(SlotList, AProbeTakesOnlyAFreeSlotWithIdsAndTheSameInterface) {
+    struct Case {
+        const char* name;
+        HidInterfaceId probe;
+        int slot;
+    };
+    const int command = static_cast<int>(kMouseCommandSlot);
+    const int notification = static_cast<int>(kMouseNotificationSlot);
+    const Case cases[] = {
+        {"mouse commands", {0x0C45, 0x6656, 1, 4, 0xFF1C, 0x0092}, command},
+        {"mouse notifications", {0x0C45, 0x6656, 1, 3, 0x000C, 0x0001}, notification},
+        {"other usage page", {0x0C45, 0x6656, 1, 4, 0xFF00, 0x0092}, -1},
+        {"other collection", {0x0C45, 0x6656, 1, 2, 0xFF1C, 0x0092}, -1},
+        // The keyboard's placeholder row has this shape but no ids.
+        {"zero ids", {0, 0, 1, 4, 0xFF1C, 0x0092}, -1},
+    };
+    CSlotList list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(list.FindFree(c.probe), c.slot);
+    }
+    list.Connect(kMouseCommandSlot, "vhid:mouse-col04#vid_0c45&pid_6656&mi_01&col04");
+    EXPECT_EQ(list.FindFree(cases[0].probe), -1);  // taken
+    list.Free(kMouseCommandSlot);
+    EXPECT_EQ(list.FindFree(cases[0].probe), command);
+}
+
 struct SentMessage {
     std::uint32_t msg;
     WPARAM slot;

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 
 #include <chrono>
+#include <concepts>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -25,6 +26,9 @@ using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
 const Bytes kBegin = PadHex("04 01 00 01 00 00 00 00");
+
+// An interface is more than its identity: the base's == must not stand in for it.
+static_assert(!std::equality_comparable<VirtualInterface>);
 
 CUniqueFd Connect(const std::string& socketPath) {
     CUniqueFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));

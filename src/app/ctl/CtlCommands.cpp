@@ -6,45 +6,46 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidTypes.h"
 #include "device/tables/DeviceTables.h"
+#include "model/HidInterfaceId.h"
 
 namespace {
 
 constexpr const char* kUdevRule = "data/udev/70-tolmi-q318.rules";
 
-struct InterfaceEntry {
+// One listed interface: the identity its path carries, completed by opening it.
+struct InterfaceEntry : HidInterfaceId {
     std::string path;
     bool described = false;  // opened: the lengths and usages are known
     std::string error;
-    std::uint16_t vendorId = 0;
-    std::uint16_t productId = 0;
-    std::uint32_t interfaceNumber = 0;
-    std::uint32_t collectionNumber = 0;
-    std::uint16_t usagePage = 0;
-    std::uint16_t usage = 0;
     std::uint16_t inputReportLength = 0;
     std::uint16_t outputReportLength = 0;
     int kind = -1;  // kind code of the matching device-type row
 };
 
-const char* KindName(int kind) {
+const char* KindName(DeviceKind kind) {
     switch (kind) {
-        case kKindKeyboard:
+        case DeviceKind::Keyboard:
             return "keyboard";
-        case kKindMouse:
+        case DeviceKind::Mouse:
             return "mouse";
-        case kKindMousePad:
+        case DeviceKind::MousePad:
             return "mousepad";
-        case kKindWirelessMouse:
+        case DeviceKind::WirelessMouse:
             return "wireless mouse";
-        case kKindHeadset:
+        case DeviceKind::Headset:
             return "headset";
-        default:
-            return "none";
     }
+    return "none";
+}
+
+const char* KindNameOfCode(int code) {
+    const std::optional<DeviceKind> kind = DeviceKindFromCode(code);
+    return kind ? KindName(*kind) : "none";
 }
 
 InterfaceEntry Describe(IHidBackend& backend, const std::string& path) {
@@ -64,8 +65,7 @@ InterfaceEntry Describe(IHidBackend& backend, const std::string& path) {
     entry.usage = connection->Collection().usage;
     entry.inputReportLength = connection->Collection().inputReportLength;
     entry.outputReportLength = connection->Collection().outputReportLength;
-    const int row = MatchDeviceType(entry.vendorId, entry.productId, entry.interfaceNumber,
-                                    entry.collectionNumber, entry.usagePage, entry.usage);
+    const int row = MatchDeviceType(entry);
     if (row >= 0) entry.kind = kDeviceTypeRows[row].kindCode;
     return entry;
 }
@@ -123,7 +123,7 @@ void PrintText(const InterfaceEntry& entry) {
     std::printf("  usage=%04x:%04x in=%u out=%u  kind=", entry.usagePage, entry.usage,
                 entry.inputReportLength, entry.outputReportLength);
     if (entry.kind >= 0)
-        std::printf("%d (%s)\n", entry.kind, KindName(entry.kind));
+        std::printf("%d (%s)\n", entry.kind, KindNameOfCode(entry.kind));
     else
         std::printf("none\n");
 }

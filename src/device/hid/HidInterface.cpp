@@ -148,6 +148,15 @@ bool HidInterface::DecodeInputUsages(std::span<const std::uint8_t> report) {
     return DecodeInputItems(m_caps, m_inputItems, report);
 }
 
+HidInterfaceId HidInterface::Identity() const {
+    return {.vendorId = m_attributes.vendorId,
+            .productId = m_attributes.productId,
+            .interfaceNumber = m_interfaceNumber,
+            .collectionNumber = m_collectionNumber,
+            .usagePage = m_caps.usagePage,
+            .usage = m_caps.usage};
+}
+
 IHidBackend* HidInterface::BackendFor(const std::string& path) const {
     for (const std::shared_ptr<IHidBackend>& backend : m_backends)
         if (backend && backend->Owns(path)) return backend.get();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "device/hid/HidBackend.h"
+#include "model/HidInterfaceId.h"
 #include "platform/Events.h"
 
 class HidInterface {
@@ -60,6 +61,9 @@ public:
     const HidCollectionCaps& Caps() const { return m_caps; }
     std::uint32_t InterfaceNumber() const { return m_interfaceNumber; }
     std::uint32_t CollectionNumber() const { return m_collectionNumber; }
+    // What a device-type row is matched against: the device's ids, the path's numbers and
+    // the collection's usage.
+    HidInterfaceId Identity() const;
 
 private:
     // One open connection with an abort event of its own: a close sets it for good, so a

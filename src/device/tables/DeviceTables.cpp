@@ -1,29 +1,18 @@
 #include "device/tables/DeviceTables.h"
 
-int MatchDeviceType(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t interfaceNumber,
-                    std::uint32_t collectionNumber, std::uint32_t usagePage, std::uint32_t usage) {
+int MatchDeviceType(const HidInterfaceId& id) {
     for (std::size_t i = 0; i < kDeviceTypeRowCount; ++i) {
         const DeviceTypeRow& row = kDeviceTypeRows[i];
-        // A zero id is a placeholder for a kind not sold yet, not a wildcard.
-        if (row.vendorId == 0 && row.productId == 0) continue;
-        if (row.vendorId == vendorId && row.productId == productId &&
-            row.interfaceNumber == interfaceNumber && row.collectionNumber == collectionNumber &&
-            row.usagePage == usagePage && row.usage == usage)
-            return static_cast<int>(i);
+        if (HasIds(row) && row == id) return static_cast<int>(i);
     }
     return -1;
 }
 
 DeviceIdentity DeviceIdentity::FromRow(const DeviceTypeRow& row) {
     DeviceIdentity identity;
-    identity.vendorId = row.vendorId;
-    identity.productId = row.productId;
-    identity.interfaceNumber = row.interfaceNumber;
-    identity.collectionNumber = row.collectionNumber;
+    static_cast<HidInterfaceId&>(identity) = row;
     identity.kindCode = row.kindCode;
     identity.subKind = row.subKind;
-    identity.usagePage = row.usagePage;
-    identity.usage = row.usage;
     identity.companionFlag = row.companionFlag;
     identity.companionRow = row.companionRow;
     return identity;
@@ -36,7 +25,7 @@ bool DeviceIdentity::SameDevice(const DeviceIdentity& other) const {
 
 int FindKindPageRow(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t kindCode,
                     std::uint32_t subKind) {
-    if (kindCode == kKindWirelessMouse) kindCode = kKindMouse;
+    if (kindCode == KindCode(DeviceKind::WirelessMouse)) kindCode = KindCode(DeviceKind::Mouse);
     for (std::size_t i = 0; i < kKindPageRowCount; ++i) {
         const KindPageRow& row = kKindPageRows[i];
         if (row.vendorId == vendorId && row.productId == productId && row.kindCode == kindCode &&
@@ -50,7 +39,7 @@ int KindPageRowForType(std::size_t typeRow, std::uint32_t subKind) {
     if (typeRow >= kDeviceTypeRowCount) return -1;
     const DeviceTypeRow& row = kDeviceTypeRows[typeRow];
     const DeviceTypeRow* ids = &row;
-    if (row.kindCode == kKindWirelessMouse && row.companionFlag != 0) {
+    if (row.kindCode == KindCode(DeviceKind::WirelessMouse) && row.companionFlag != 0) {
         if (row.companionRow >= kDeviceTypeRowCount) return -1;
         ids = &kDeviceTypeRows[row.companionRow];
     }

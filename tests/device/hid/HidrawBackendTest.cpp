@@ -213,6 +213,24 @@ TEST_F(HidrawRead, OpenDescribesTheCollection) {
     EXPECT_EQ(hid->CollectionNumber(), 4u);
 }
 
+// What discovery matches against the device table: numbers from the path, usage from
+// that collection of the descriptor.
+TEST_F(HidrawRead, IdentityJoinsTheDeviceIdsThePathNumbersAndTheCollectionsUsage) {
+    struct Case {
+        std::string_view markers;
+        HidInterfaceId expected;
+    };
+    const Case cases[] = {
+        {kCommand, {0x0C45, 0x6656, 1, 4, 0xFF1C, 0x0092}},
+        {kNotification, {0x0C45, 0x6656, 1, 3, 0x000C, 0x0001}},
+        {"#vid_0c45&pid_6656&mi_00&col01", {0x0C45, 0x6656, 0, 1, 0x0001, 0x0006}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markers);
+        EXPECT_EQ(Open(c.markers)->Identity(), c.expected);
+    }
+}
+
 TEST_F(HidrawRead, EachCollectionReadsOnlyItsOwnReports) {
     const auto command = Open(kCommand);
     const auto notification = Open(kNotification);
