@@ -95,7 +95,8 @@ void CDevicePageUI::ShowFunctionPage(int pageType) {
     int page = 0;
     int keyPage = 0;
     const int kind = m_model->GetKindCode();
-    const bool keyedKind = kind == kKindKeyboard || kind == kKindMouse || kind == kKindWirelessMouse;
+    const bool keyedKind =
+        kind == kKindKeyboard || kind == kKindMouse || kind == kKindWirelessMouse;
     switch (pageType) {
         case 2:
         case 6:

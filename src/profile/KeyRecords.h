@@ -11,7 +11,6 @@
 
 #include "model/KeyRecord.h"
 
-
 namespace KeyListKey {
 inline constexpr const char* KeyList = "KeyList";
 inline constexpr const char* Assignment = "Assignment";

@@ -10,7 +10,6 @@
 
 #include "model/DpiStage.h"
 
-
 struct CorrectEntry {
     std::uint8_t pixThresh = 0;
     std::uint8_t minSq = 0;

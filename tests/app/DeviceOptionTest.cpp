@@ -158,7 +158,8 @@ TEST_F(DeviceOptionTest, LinkingTakesTheDevicesStateReadsAndTheEntryLetsGoOfItWh
     std::vector<std::string> lines;  // UI thread only: the request is handled there
     SetDebugSink([&](std::string_view line) { lines.emplace_back(line); });
     device.OnSyncUsage(kSyncUsageReadState);
-    const std::string dropped = "device sync: no selector entry in a window, timer 1002 not started\n";
+    const std::string dropped =
+        "device sync: no selector entry in a window, timer 1002 not started\n";
     EXPECT_TRUE(RunEventsUntil([&] { return std::ranges::count(lines, dropped) == 1; }, 1000));
     SetDebugSink({});
     EXPECT_TRUE(device.calls.empty());

@@ -16,10 +16,10 @@
 #include "ShippedSkin.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
-#include "device/mouse/TavrinMouseDevice.h"
 #include "device/TavrinUSBDevice.h"
-#include "pages/DevicePageUI.h"
 #include "device/hid/HidBackend.h"
+#include "device/mouse/TavrinMouseDevice.h"
+#include "pages/DevicePageUI.h"
 #include "sim/MouseSim.h"
 #include "ui/UILib.h"
 
@@ -251,7 +251,7 @@ TEST_F(MainWndMessagesTest, CloseHidesAndTheTrayBringsTheWindowBackFitted) {
     ASSERT_TRUE(RunEventsUntil([&] { return m_window->HasFitted(); }));
     m_window->GetPaintManager().SendNotify(Find("closebtn"), "click");
     EXPECT_FALSE(m_window->IsVisible());
-    EXPECT_TRUE(m_window->IsCreated());       // the program goes on in the tray
+    EXPECT_TRUE(m_window->IsCreated());               // the program goes on in the tray
     EXPECT_EQ(Mouse().Light().GetWindowActive(), 0);  // nothing to draw previews for
     Send(kTrayMessage, 0, kTrayLeftButtonUp);
     EXPECT_TRUE(m_window->IsVisible());

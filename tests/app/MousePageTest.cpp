@@ -8,8 +8,8 @@
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "device/mouse/TavrinMouseDevice.h"
-#include "pages/mouse/MousePageUI.h"
 #include "device/tables/DeviceTables.h"
+#include "pages/mouse/MousePageUI.h"
 #include "ui/UILib.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
-#include "device/mouse/TavrinMouseDevice.h"
-#include "pages/DevicePageUI.h"
 #include "device/channel/ProtocolTable.h"
 #include "device/hid/HidBackend.h"
+#include "device/mouse/TavrinMouseDevice.h"
+#include "pages/DevicePageUI.h"
 #include "sim/MouseFirmware.h"
 #include "ui/UILib.h"
 

@@ -68,7 +68,8 @@ MouseStateReadBack ParseMouseStateRecord(MouseStateRead bytes, std::uint8_t curr
     back.red = bytes[O::Red];
     back.green = bytes[O::Green];
     back.blue = bytes[O::Blue];
-    back.activeStage = Below(bytes[O::ActiveStage], std::min(stageCount, static_cast<std::size_t>(kDpiStageCount)));
+    back.activeStage = Below(bytes[O::ActiveStage],
+                             std::min(stageCount, static_cast<std::size_t>(kDpiStageCount)));
     return back;
 }
 

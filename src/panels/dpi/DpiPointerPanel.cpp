@@ -305,13 +305,11 @@ void CDpiPointerPanel::Show() {
     m_view.SetDeviceLimits(m_mouse.DpiStep(), m_mouse.MinimumDpi());
     m_view.SetActiveStage(m_mouse.GetActiveStage());
     const std::vector<DpiStage>& stages = m_mouse.DpiStages();
-    const std::size_t shown =
-        std::min(stages.size(), static_cast<std::size_t>(kDpiStageCount));
+    const std::size_t shown = std::min(stages.size(), static_cast<std::size_t>(kDpiStageCount));
     for (std::size_t n = 0; n < shown; ++n) {
         m_view.ShowStageEnabled(static_cast<int>(n), true);
         m_view.ShowStageDpi(static_cast<int>(n), stages[n].dpiX);
-        m_view.ShowStageColour(static_cast<int>(n), stages[n].red, stages[n].green,
-                               stages[n].blue);
+        m_view.ShowStageColour(static_cast<int>(n), stages[n].red, stages[n].green, stages[n].blue);
     }
     using SV = SystemValues;
     const SystemValues& system = m_mouse.GetSystemValues();

@@ -39,7 +39,6 @@ inline constexpr std::string_view RawEdit = "velko_DPI_edit_";
 // A stage edit takes DPI values up to this one.
 inline constexpr int kDpiEditMax = 10000;
 
-
 // DPI of a stage index; `step` is the device's DPI per index up to index 48.
 int DpiOfIndex(int index, int step);
 // Stage index of a typed DPI; below 5000 always 100 DPI per index.

@@ -5,8 +5,8 @@
 #include <QElapsedTimer>
 #include <functional>
 
-#include "model/LightRecord.h"
 #include "device/light/LightEngine.h"
+#include "model/LightRecord.h"
 
 // Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
 inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 2000) {

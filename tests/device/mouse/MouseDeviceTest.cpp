@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "device/mouse/TavrinMouseDevice.h"
 #include "device/channel/ProtocolTable.h"
+#include "device/mouse/TavrinMouseDevice.h"
 #include "profile/LightFiles.h"
 #include "profile/MacroStore.h"
 #include "sim/MouseFirmware.h"

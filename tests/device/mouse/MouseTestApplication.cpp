@@ -9,9 +9,7 @@ namespace {
 
 class CApplicationEnvironment : public testing::Environment {
 public:
-    void SetUp() override {
-        m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
-    }
+    void SetUp() override { m_app = std::make_unique<QCoreApplication>(m_argc, m_argv); }
     void TearDown() override { m_app.reset(); }
 
 private:
