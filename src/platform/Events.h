@@ -84,6 +84,9 @@ public:
     explicit CLightStepClock(TimeSource source = {});
     // Whole steps since the origin of the time source.
     std::uint64_t Step() const;
+    // How long until the next step begins, rounded up so a wake-up lands in the new step,
+    // never just before it.
+    std::chrono::milliseconds UntilNextStep() const;
     // Sleeps until the next step begins. False when `stop` was set first.
     bool WaitNextStep(const CManualResetEvent& stop) const;
 

@@ -11,10 +11,13 @@ std::uint64_t CLightStepClock::Step() const {
     return now.count() < 0 ? 0 : static_cast<std::uint64_t>(now / kStep);
 }
 
-bool CLightStepClock::WaitNextStep(const CManualResetEvent& stop) const {
+std::chrono::milliseconds CLightStepClock::UntilNextStep() const {
     const auto now = m_source();
     const auto next = kStep * static_cast<std::int64_t>(Step() + 1);
-    // Rounded up so the wake-up lands in the new step, never just before it.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - now);
-    return !stop.Wait(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+bool CLightStepClock::WaitNextStep(const CManualResetEvent& stop) const {
+    return !stop.Wait(static_cast<int>(UntilNextStep().count()));
 }

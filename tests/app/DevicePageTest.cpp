@@ -169,3 +169,51 @@ TEST(FunctionPage, WithoutBothSwitchesOnlyTheTypeIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A model whose changes the test announces itself.
+class CAnnouncingDevice : public CTavrinUSBDevice {
+public:
+    using CTavrinUSBDevice::NotifyChange;
+};
+
+class DevicePreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        page.SetPageLayoutName("page.xml");
+        model.SetLedCount(2);
+        auto* panel = static_cast<CContainerUI*>(page.Add(std::make_unique<CSelectPanelUI>()));
+        led = static_cast<CDeviceKeyButtonUI*>(
+            AddNamed(*panel, std::make_unique<CDeviceKeyButtonUI>(), "light_1"));
+        page.BindKeyLayout();
+    }
+    std::unique_ptr<CAnnouncingDevice> made = std::make_unique<CAnnouncingDevice>();
+    CAnnouncingDevice& model = *made;
+    CDevicePageUI page{std::move(made), "TavrinUSBDevice"};  // the page owns the model
+    CDeviceKeyButtonUI* led = nullptr;
+};
+
+TEST_F(DevicePreviewTest, AFrameOfTheModelReachesTheLedPreviews) {
+    model.Light().SetLedColour(1, PackLedColour(10, 20, 30, 255));
+    model.NotifyChange(DeviceChange::Panels);  // not a frame: the preview stays white
+    EXPECT_EQ(led->GetLightColour(), 0x00FFFFFFu);
+    model.NotifyChange(DeviceChange::LedFrame);
+    EXPECT_EQ(led->GetLightColour(), 0x1E140Au);
+    EXPECT_EQ(led->GetLightAlpha(), 255);
+}
+
+// The channel is closed: the previews follow, nothing is sent.
+TEST_F(DevicePreviewTest, PushLightFrameShowsThePreviewsAlsoWithoutLightControl) {
+    model.Light().SetLedColour(1, PackLedColour(10, 20, 30, 255));
+    page.PushLightFrame();
+    EXPECT_EQ(led->GetLightColour(), 0x1E140Au);  // LED 1's preview
+    EXPECT_EQ(led->GetLightAlpha(), 255);
+    model.Light().SetLightControl(0);
+    model.Light().SetLedColour(1, PackLedColour(1, 2, 3, 128));
+    page.PushLightFrame();
+    EXPECT_EQ(led->GetLightColour(), 0x030201u);  // the preview still follows
+    EXPECT_EQ(led->GetLightAlpha(), 128);
+}
+
+}  // namespace

@@ -15,12 +15,16 @@
 
 namespace {
 
-constexpr int kOutputClosedWaitMs = 100;  // the device's output is not open
+constexpr std::chrono::milliseconds kOutputClosedWait{100};  // the output is not open
 constexpr auto kStopWait = std::chrono::milliseconds(1000);
+
+bool WaitOnStopEvent(const CManualResetEvent& stop, std::chrono::milliseconds wait) {
+    return !stop.Wait(static_cast<int>(wait.count()));
+}
 
 }  // namespace
 
-CLightEngine::CLightEngine() : m_tickSource(TickCount) {}
+CLightEngine::CLightEngine() : m_tickSource(TickCount), m_waiter(WaitOnStopEvent) {}
 
 CLightEngine::~CLightEngine() {
     StopLightThread();
@@ -167,6 +171,10 @@ std::uint32_t CLightEngine::Now() const {
     return m_tickSource();
 }
 
+void CLightEngine::SetLightWaiter(Waiter waiter) {
+    m_waiter = waiter ? std::move(waiter) : Waiter(WaitOnStopEvent);
+}
+
 // ---- Light thread ----
 
 bool CLightEngine::StartLightThread() {
@@ -188,18 +196,21 @@ void CLightEngine::LightThreadBody(const CManualResetEvent& stop) {
     for (;;) {
         if (stop.IsSet()) break;
         if (m_outputOpen && !m_outputOpen()) {
-            if (stop.Wait(kOutputClosedWaitMs)) break;
+            if (!m_waiter(stop, kOutputClosedWait)) break;
             last = clock.Step();
             continue;
         }
         if (!LightFramesWanted()) {
             m_lightWake.Reset();
             // Checked again after the reset, so a setter in between is not missed.
-            if (!LightFramesWanted() && WaitForAny({&stop, &m_lightWake}, -1) == 0) break;
+            m_idle.store(true);
+            const bool stopped = !LightFramesWanted() && WaitForAny({&stop, &m_lightWake}, -1) == 0;
+            m_idle.store(false);
+            if (stopped) break;
             last = clock.Step();  // the idle time counts for nothing
             continue;
         }
-        if (!clock.WaitNextStep(stop)) break;
+        if (!m_waiter(stop, clock.UntilNextStep())) break;
         const std::uint64_t now = clock.Step();
         if (now > last) RunLightSteps(now - last);
         last = now;

@@ -122,6 +122,11 @@ public:
     void SetTickSource(std::function<std::uint32_t()> source);
     void SetLightClockSource(CLightStepClock::TimeSource source);
     std::uint32_t Now() const;
+    // How the light thread waits for its next step or for the output to open: `wait` or
+    // until `stop` is set; true when the time passed. Tests drive the thread with their own.
+    using Waiter =
+        std::function<bool(const CManualResetEvent& stop, std::chrono::milliseconds wait)>;
+    void SetLightWaiter(Waiter waiter);
 
     // ---- The light thread ----
     // Starting stops a running thread first. Stopping sets the stop event, waits at most
@@ -130,6 +135,8 @@ public:
     bool StartLightThread();
     ThreadWaitResult StopLightThread();
     bool IsLightThreadRunning() const { return m_lightThread.IsRunning(); }
+    // True while the light thread sleeps until frames are wanted again.
+    bool IsLightThreadIdle() const { return m_idle.load(); }
 
     // ---- Hooks of the kinds ----
     // The light thread's step: `steps` clock steps have passed since the last call. The
@@ -185,6 +192,8 @@ private:
 
     std::function<std::uint32_t()> m_tickSource;
     CLightStepClock::TimeSource m_lightClockSource;
+    Waiter m_waiter;
+    std::atomic<bool> m_idle{false};
     std::function<bool()> m_outputOpen;
     std::function<void()> m_frameListener;
     std::function<void()> m_framesWantedListener;

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "DeviceTestSupport.h"
 #include "device/TavrinUSBDevice.h"
@@ -175,6 +176,57 @@ TEST_F(DeviceThreadsTest, ARequestQueuedForADeletedDeviceIsDropped) {
 
 // ---- Light thread ----
 
+// A light clock the test moves on: the thread's waits return when the test advances the
+// time (or the thread is stopped), so no test waits for real steps to pass.
+class CSteppedClock {
+public:
+    CLightStepClock::TimeSource Source() {
+        return [this] {
+            reads.fetch_add(1);
+            const std::scoped_lock lock(m_mutex);
+            return m_now;
+        };
+    }
+    CLightEngine::Waiter Waiter() {
+        return [this](const CManualResetEvent& stop, std::chrono::milliseconds wait) {
+            {
+                const std::scoped_lock lock(m_mutex);
+                m_waits.push_back(wait);
+            }
+            m_waiting.notify_all();
+            const bool advanced = WaitForAny({&stop, &m_advanced}, -1) == 1;
+            m_advanced.Reset();
+            return advanced;
+        };
+    }
+    // Moves the time on by `steps` light steps and lets the waiting thread go.
+    void Advance(int steps) {
+        {
+            const std::scoped_lock lock(m_mutex);
+            m_now += CLightStepClock::kStep * steps;
+        }
+        m_advanced.Set();
+    }
+    // Waits until the thread has begun its `count`-th wait; false after a generous limit.
+    bool WaitForWaits(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_waiting.wait_for(lock, std::chrono::seconds(5),
+                                  [&] { return m_waits.size() >= count; });
+    }
+    std::vector<std::chrono::milliseconds> Waits() {
+        const std::scoped_lock lock(m_mutex);
+        return m_waits;
+    }
+    std::atomic<int> reads{0};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_waiting;
+    std::chrono::nanoseconds m_now{CLightStepClock::kStep * 1000};
+    std::vector<std::chrono::milliseconds> m_waits;
+    CManualResetEvent m_advanced;
+};
+
 class LightThreadTest : public DeviceThreadsTest {
 protected:
     void SetUp() override {
@@ -186,56 +238,72 @@ protected:
             EXPECT_TRUE(IsUiThread());
             shownFrames.push_back(light().GetLedColour(1));
         });
-        device->SetLightClockSource([this] {
-            clockReads.fetch_add(1);
-            return Clock::now().time_since_epoch();
-        });
+        light().SetLightClockSource(clock.Source());
+        light().SetLightWaiter(clock.Waiter());
         SetRecord(light(), MakeRecord(3, 4, 4, 0, 0, 10, 20, 30));  // static, 7 steps
     }
+    // One step at a time, each once the thread waits for it; returns when the thread has
+    // handled the last one and waits again.
+    void Step(int steps) {
+        for (int n = 0; n < steps; ++n) {
+            ASSERT_TRUE(clock.WaitForWaits(m_stepped + 1));
+            clock.Advance(1);
+            ++m_stepped;
+        }
+        ASSERT_TRUE(clock.WaitForWaits(m_stepped + 1));
+    }
     CLightEngine& light() { return device->Light(); }
-    std::atomic<int> clockReads{0};
+    CSteppedClock clock;
     std::vector<std::uint32_t> shownFrames;  // LED 1 as each frame reached the UI thread
+
+private:
+    std::size_t m_stepped = 0;
 };
 
 TEST_F(LightThreadTest, IdlesWhileNothingShowsItsFrames) {
     light().SetWindowActive(0);
     ASSERT_TRUE(light().StartLightThread());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(clockReads.load(), 4);  // asleep on its events, not polling
+    ASSERT_TRUE(RunUntil([&] { return light().IsLightThreadIdle(); }));
+    EXPECT_TRUE(clock.Waits().empty());  // asleep on its events, not waiting for steps
     EXPECT_EQ(light().GetLedColour(0), 0u);
 
     light().SetWindowActive(1);
-    ASSERT_TRUE(RunUntil([&] { return light().GetLedColour(0) != 0; }, 1000));
+    Step(7);
     EXPECT_EQ(light().GetLedColour(0), PackLedColour(10, 20, 30, 255));
 
     light().SetSyncLight(1);  // the synchronised effect owns the buffer now
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int reads = clockReads.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(clockReads.load() - reads, 2);
+    const std::size_t waits = clock.Waits().size();
+    clock.Advance(1);  // the step under way ends, then the thread sleeps
+    ASSERT_TRUE(RunUntil([&] { return light().IsLightThreadIdle(); }));
+    EXPECT_EQ(clock.Waits().size(), waits);
 }
 
-TEST_F(LightThreadTest, WakesOncePerClockStepNotEveryMillisecond) {
+TEST_F(LightThreadTest, WaitsOncePerClockStepNotEveryMillisecond) {
     ASSERT_TRUE(light().StartLightThread());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int before = clockReads.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const int reads = clockReads.load() - before;
-    // 500 ms hold 32 steps of 15.625 ms; each wake reads the clock three times. Waking
-    // every millisecond would read it 500 times or more.
-    EXPECT_GE(reads, 20);
-    EXPECT_LE(reads, 3 * 40);
+    // Static at speed 4 renders every 7 steps.
+    for (std::size_t frames = 1; frames <= 4; ++frames) {
+        Step(6);
+        DrainUiQueue();
+        EXPECT_EQ(shownFrames.size(), frames - 1);
+        Step(1);
+        EXPECT_TRUE(RunUntil([&] { return shownFrames.size() == frames; }));
+    }
+    const std::vector<std::chrono::milliseconds> waits = clock.Waits();
+    ASSERT_EQ(waits.size(), 29u);  // one wait per step, and the one under way
+    // Each wait lasts until the next step begins: 15.625 ms, rounded up.
+    for (const auto wait : waits) EXPECT_EQ(wait, std::chrono::milliseconds(16));
 }
 
 TEST_F(LightThreadTest, FramesReachThePageThroughTheUiThread) {
     ASSERT_TRUE(light().StartLightThread());
-    EXPECT_TRUE(RunUntil([&] { return !shownFrames.empty(); }, 1000));
+    Step(7);
+    EXPECT_TRUE(RunUntil([&] { return !shownFrames.empty(); }));
     EXPECT_EQ(shownFrames.front(), PackLedColour(10, 20, 30, 255));
 }
 
 TEST_F(LightThreadTest, StopsPromptlyAndSaysSo) {
     ASSERT_TRUE(light().StartLightThread());
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    ASSERT_TRUE(clock.WaitForWaits(1));
     const auto start = Clock::now();
     EXPECT_EQ(light().StopLightThread(), ThreadWaitResult::Ended);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
@@ -248,15 +316,15 @@ TEST_F(LightThreadTest, StopsPromptlyAndSaysSo) {
 TEST_F(LightThreadTest, WithTheChannelClosedItWaitsForIt) {
     device->CommandChannel().Close();
     ASSERT_TRUE(light().StartLightThread());
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_LE(clockReads.load(), 5);
+    Step(20);
+    for (const auto wait : clock.Waits()) EXPECT_EQ(wait, std::chrono::milliseconds(100));
     EXPECT_EQ(light().GetLedColour(0), 0u);
 }
 
 TEST_F(LightThreadTest, ModeAndSpeedFromOutsideTheTablesAreHarmless) {
     SetRecord(light(), MakeRecord(200, 9, 200, 7, 1, 1, 2, 3));  // values outside every table
     ASSERT_TRUE(light().StartLightThread());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    Step(20);
     EXPECT_EQ(light().GetLedColour(0), 0u);  // no renderer for mode 200
     EXPECT_EQ(light().StopLightThread(), ThreadWaitResult::Ended);
 }
