@@ -5,7 +5,7 @@
 // - a full profile switch in the order the profile timer runs it (load, macro keys,
 //   panels, state record, macros, key table), as a ratio to its floor: 2 ms for every
 //   report it sends and 10 ms before every end command.
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
@@ -67,12 +67,11 @@ bool MeasureProfileSwitch(CTavrinMouseDevice& mouse, CMouseFirmware& firmware) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const std::string bus = MakeTempFolder("tolmi-dpi-bench-bus");
     const std::string data = MakeTempFolder("tolmi-dpi-bench-data");
     setenv("TOLMI_VHID_DIR", bus.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);  // the device hands thread results to this loop
     int exitCode = 1;
     {
         CVirtualBusServer server(bus);
@@ -83,7 +82,7 @@ int main(int argc, char** argv) {
         mouse.SetKindName("mouse");
         mouse.SetProfileText("bench-profile");
         mouse.SetLightConfigStem("velko_light");
-        mouse.SetWindowActive(0);
+        mouse.Light().SetWindowActive(0);
         if (plug && mouse.CommandChannel().Open(plug->commandPath)) {
             mouse.OpenDevice();
             std::vector<double> ms;

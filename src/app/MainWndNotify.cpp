@@ -4,17 +4,17 @@
 
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-#include <json/json.h>
+#include <json/value.h>
 
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "device/TavrinUSBDevice.h"
 #include "pages/DevicePageUI.h"
+#include "profile/ProfileData.h"
 #include "panels/dpi/DpiPointerPanel.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
@@ -28,36 +28,6 @@ constexpr const char* kMacroActionMenuLayout = "XML\\Menus\\macro_action_menu.xm
 
 constexpr int kFunctionPageLighting = 1;
 constexpr int kFunctionPageKeys = 2;
-// Function type 0x10 with parameter 1 = 1, parameter 2 = 0: the left button.
-constexpr Json::Int kLeftButtonAssignment = 0x10 << 16 | 1 << 8 | 0;
-
-// A profile file as a document; false when it cannot be read or is not an object.
-bool ReadProfileDocument(const std::string& path, Json::Value& document) {
-    if (path.empty()) return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    return Json::parseFromStream(builder, file, &document, &errors) && document.isObject();
-}
-
-// True when key `key` holds the left button and no other key of the profile does.
-bool IsOnlyLeftButtonKey(const Json::Value& document, int key) {
-    const Json::Value& device = document["Device"];
-    if (!device.isArray() || device.empty() || !device[0].isObject()) return false;
-    const Json::Value& keys = device[0]["KeyList"];
-    if (!keys.isArray()) return false;
-    bool selectedHoldsIt = false;
-    int holders = 0;
-    for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
-        const Json::Value& assignment = keys[i]["Assignment"];
-        if (!assignment.isInt() || assignment.asInt() != kLeftButtonAssignment) continue;
-        ++holders;
-        selectedHoldsIt = selectedHoldsIt || static_cast<int>(i) == key;
-    }
-    return selectedHoldsIt && holders == 1;
-}
-
 // The desktops' own keyboard (page 0) and mouse (page 1) settings, first found first.
 struct DesktopSettingsRow {
     std::string_view desktop;  // a name in $XDG_CURRENT_DESKTOP
@@ -225,9 +195,9 @@ void CMainWnd::OnKeyClick(const PanelRoute& route) {
     CTavrinUSBDevice* device = &devicePage->Model();
     const int page = devicePage->GetFunctionPage();
     if (page == kFunctionPageKeys) {
-        Json::Value document;
-        if (!ReadProfileDocument(device->GetProfilePath(), document)) return;
-        if (device->GetKindCode() == kKindMouse && IsOnlyLeftButtonKey(document, route.number)) {
+        const Json::Value record = ReadFirstDeviceRecord(device->GetProfilePath());
+        if (record.isNull()) return;
+        if (device->GetKindCode() == kKindMouse && IsOnlyLeftButtonKey(record, route.number)) {
             ShowMessageBox(GetHWND(), {}, "message_text_6", m_windowDpi, true, kMsgConfirmOnly);
             return;
         }

@@ -53,3 +53,19 @@ Json::Value MakeKeyListElement(const KeyRecord& key) {
     element[KeyListKey::DefaultAssignment] = section::Number(PackAssignment(key.defaults));
     return element;
 }
+
+bool IsOnlyLeftButtonKey(const Json::Value& deviceRecord, int key) {
+    if (!deviceRecord.isObject()) return false;
+    const Json::Value& keys = deviceRecord[KeyListKey::KeyList];
+    if (!keys.isArray()) return false;
+    bool selectedHoldsIt = false;
+    int holders = 0;
+    for (Json::ArrayIndex i = 0; i < keys.size(); ++i) {
+        const Json::Value& assignment = keys[i][KeyListKey::Assignment];
+        if (!assignment.isInt() || assignment.asInt() != static_cast<int>(kLeftButtonAssignment))
+            continue;
+        ++holders;
+        selectedHoldsIt = selectedHoldsIt || static_cast<int>(i) == key;
+    }
+    return selectedHoldsIt && holders == 1;
+}

@@ -17,6 +17,9 @@ inline constexpr const char* Assignment = "Assignment";
 inline constexpr const char* DefaultAssignment = "DefaultAssignment";
 }  // namespace KeyListKey
 
+// Function type 0x10 with parameter 1 = 1 and parameter 2 = 0: the left button.
+inline constexpr std::uint32_t kLeftButtonAssignment = 0x10 << 16 | 1 << 8 | 0;
+
 std::uint32_t PackAssignment(const KeyAssignment& assignment);
 // The low 24 bits of `packed` as type, parameter 1 and parameter 2.
 KeyAssignment UnpackAssignment(std::uint16_t position, std::uint32_t packed);
@@ -32,5 +35,8 @@ void WriteKeyList(Json::Value& record, const std::vector<KeyRecord>& keys);
 // record; this appends one per missing position i < defaults.size(), with defaults[i]
 // as both its current and its default assignment, so every key can be shown and edited.
 void CompleteKeyList(std::vector<KeyRecord>& keys, std::span<const KeyAssignment> defaults);
+// True when key position `key` of the device record's "KeyList" holds the left button and
+// no other position does: reassigning it would leave the mouse without one.
+bool IsOnlyLeftButtonKey(const Json::Value& deviceRecord, int key);
 // A "KeyList" element holding both halves; the shape the default profiles ship with.
 Json::Value MakeKeyListElement(const KeyRecord& key);

@@ -19,6 +19,14 @@ void KeepCopyIfMalformed(const Json::Value& root, Json::ArrayIndex index, const 
 
 }  // namespace
 
+Json::Value ReadFirstDeviceRecord(const std::string& path) {
+    Json::Value document;
+    if (path.empty() || !ReadJsonFile(path, document)) return {};
+    const Json::Value& devices = document[ProfileKey::Device];
+    if (!devices.isArray() || devices.empty() || !devices[0].isObject()) return {};
+    return devices[0];
+}
+
 Json::Value MakeProfileDocument(Json::Value base, const std::string& name,
                                 const std::string& profileUUID) {
     if (!base.isObject()) base = Json::Value(Json::objectValue);

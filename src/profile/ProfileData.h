@@ -22,6 +22,10 @@ inline constexpr const char* ProfileUUID = "profileUUID";
 inline constexpr const char* Device = "Device";
 }  // namespace ProfileKey
 
+// "Device"[0] of the profile file at `path`; null when the file cannot be read or holds
+// no device record.
+Json::Value ReadFirstDeviceRecord(const std::string& path);
+
 // A profile as a whole file: name, UUID and device record; what a new profile holds.
 // The other members of `base` (a copy of the default profile) are carried along.
 Json::Value MakeProfileDocument(Json::Value base, const std::string& name,

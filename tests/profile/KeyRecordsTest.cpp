@@ -96,3 +96,32 @@ TEST(KeyRecords, ListElementHoldsBothHalves) {
 }
 
 }  // namespace
+
+namespace {
+
+// 1048832 is 0x10 << 16 | 1 << 8: the left button; 1049088 the right one.
+TEST(KeyRecords, OnlyTheSoleLeftButtonKeyIsProtected) {
+    struct Case {
+        const char* record;
+        int key;
+        bool only;
+    };
+    const Case cases[] = {
+        {R"({"KeyList":[{"Assignment":1048832},{"Assignment":1049088}]})", 0, true},
+        {R"({"KeyList":[{"Assignment":1048832},{"Assignment":1049088}]})", 1, false},
+        {R"({"KeyList":[{"Assignment":1048832},{"Assignment":1048832}]})", 0, false},
+        {R"({"KeyList":[{"Assignment":1049088},{"Assignment":1048832}]})", 1, true},
+        {R"({"KeyList":[{"Assignment":"1048832"},{"Assignment":1049088}]})", 0, false},
+        {R"({"KeyList":[{"Assignment":17825792}]})", 0, false},  // 0x01100100: not the same
+        {R"({"KeyList":[{"Assignment":1048832}]})", 5, false},
+        {R"({"KeyList":{"Assignment":1048832}})", 0, false},
+        {R"({})", 0, false},
+        {R"([])", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.record << " key " << c.key);
+        EXPECT_EQ(IsOnlyLeftButtonKey(ParseTestJson(c.record), c.key), c.only);
+    }
+}
+
+}  // namespace

@@ -184,6 +184,22 @@ TEST_F(ProfileFixture, RestoringDefaultsChangesOnlyTheRecord) {
     EXPECT_EQ(root["profileUUID"], "u");
 }
 
+TEST_F(ProfileFixture, TheFirstDeviceRecordOfAFileOrNothing) {
+    EXPECT_EQ(ReadFirstDeviceRecord(m_folder / "mouse.Json"), DefaultRecord());
+    struct Case {
+        const char* text;
+    };
+    for (const Case c : {Case{R"({"Device":[]})"}, Case{R"({"Device":[3]})"},
+                         Case{R"({"Device":{"KeyList":[]}})"}, Case{R"([{"KeyList":[]}])"},
+                         Case{"not json"}}) {
+        SCOPED_TRACE(c.text);
+        Spit(m_path, c.text);
+        EXPECT_TRUE(ReadFirstDeviceRecord(m_path).isNull());
+    }
+    EXPECT_TRUE(ReadFirstDeviceRecord(m_folder / "missing.Json").isNull());
+    EXPECT_TRUE(ReadFirstDeviceRecord("").isNull());
+}
+
 TEST_F(ProfileFixture, MissingDefaultProfileGivesANullRecord) {
     std::filesystem::remove(m_folder / "mouse.Json");
     EXPECT_TRUE(m_profile.LoadDeviceRecord(m_path).isNull());
