@@ -11,11 +11,12 @@ declare -A allowed=(
     [model]="model"
     [ui]="ui platform"
     [profile]="profile model platform"
+    [update]="update platform"
     [device]="device profile model platform"
     [controls]="controls ui platform"
     [panels]="panels device profile model controls ui platform"
     [pages]="pages panels device profile model controls ui platform"
-    [app]="app pages panels device profile model controls ui platform"
+    [app]="app update pages panels device profile model controls ui platform"
 )
 
 status=0

@@ -10,6 +10,7 @@
 
 #include "platform/Events.h"
 #include "platform/WindowMessages.h"
+#include "update/UpdateService.h"
 
 inline constexpr int kThreadSlotCount = 20;
 inline constexpr int kDiscoverySlot = 0;
@@ -39,35 +40,6 @@ private:
     std::array<bool, kThreadSlotCount> m_started{};
 };
 
-// One update model row and the version the attached device reports for it.
-struct UpdateListEntry {
-    std::string model;
-    int version = 0;
-};
-
-// The update server's answer to one request.
-struct UpdateAnswer {
-    std::string text;  // "NO_LINK_SERVER" when the server could not be reached
-    int status = 0;    // kUpdateStatusCurrent when this entry needs nothing
-};
-inline constexpr int kUpdateStatusCurrent = 7;
-inline constexpr const char* kNoLinkServer = "NO_LINK_SERVER";
-
-// Asks the update server about one entry; runs on the update thread.
-class IUpdateService {
-public:
-    virtual ~IUpdateService() = default;
-    virtual UpdateAnswer Ask(const UpdateListEntry& entry, const CManualResetEvent& stop) = 0;
-};
-
-// Until the HTTP client is there, every entry is current.
-class CNoUpdateService final : public IUpdateService {
-public:
-    UpdateAnswer Ask(const UpdateListEntry&, const CManualResetEvent&) override {
-        return {{}, kUpdateStatusCurrent};
-    }
-};
-
 // Private messages between the update thread and the main window.
 namespace UpdateMsg {
 // wParam 1: a newer version exists (the settings button shows its badge); 0: none.
@@ -75,11 +47,6 @@ inline constexpr std::uint32_t Badge = 3095;
 // lParam: a std::vector<UpdateListEntry>* the main window fills on the UI thread.
 inline constexpr std::uint32_t FillList = 3096;
 }  // namespace UpdateMsg
-
-// True when the answers say some entry has a newer version. Entries with version 0
-// are not asked; "NO_LINK_SERVER" ends the pass without one.
-bool UpdatePassFindsNewVersion(IUpdateService& service, const std::vector<UpdateListEntry>& list,
-                               const CManualResetEvent& stop);
 
 // The update thread: checks once when it starts, then waits for its stop event. The
 // list is filled on the UI thread (UpdateMsg::FillList), the result goes back as
