@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "pages/mouse/MousePageUI.h"
+#include "panels/dpi/DpiPointerPanel.h"
+
 namespace {
 
 using enum Route;
@@ -79,15 +82,15 @@ constexpr RouteRow kRoutes[] = {
     {"click", "device_select_next", P, I, SelectNext, kNoPanel, -1},
 
     // ---- selectchanged ----
-    {"selectchanged", "DPI_enable_check_", N, I, Panel, DpiPointer, -1},
-    {"selectchanged", "polling_rate_option_", N, I, Panel, DpiPointer, -1},
-    {"selectchanged", "pointer_precision_check", P, I, Panel, DpiPointer, -1},
-    {"selectchanged", "scrolls_page_check", P, I, Panel, DpiPointer, -1},
+    {"selectchanged", DpiPanelName::StageCheck, N, I, Panel, DpiPointer, -1},
+    {"selectchanged", DpiPanelName::PollingOption, N, I, Panel, DpiPointer, -1},
+    {"selectchanged", DpiPanelName::PointerPrecision, P, I, Panel, DpiPointer, -1},
+    {"selectchanged", DpiPanelName::ScrollPage, P, I, Panel, DpiPointer, -1},
     {"selectchanged", "repeat_delay_check_", N, I, Panel, KeyboardSystem, -1},
     {"selectchanged", "winlockflag_option", P, I, Panel, KeyboardSystem, -1},
     {"selectchanged", "wflag_option", P, I, Panel, KeyboardSystem, -1},
     {"selectchanged", "6flag_option", P, I, Panel, KeyboardSystem, -1},
-    {"selectchanged", "mouse_device_seting_option_", N, I, Panel, DevicePage, -1},
+    {"selectchanged", MousePageName::PictureTab, N, I, Panel, DevicePage, -1},
     {"selectchanged", "shoot_gun_op_", N, I, Panel, Shoot, -1},
     {"selectchanged", "bullet_op_", N, I, Panel, Shoot, -1},
     {"selectchanged", "bullet_x_check", P, I, Panel, Shoot, -1},
@@ -113,10 +116,10 @@ constexpr RouteRow kRoutes[] = {
     {"selectchanged", "Virtual7.1_Op_tab", P, I, FunctionTab, Profile, 8},
 
     // ---- valuechanged ----
-    {"valuechanged", "DPI_slider_", N, I, Panel, DpiPointer, -1},
-    {"valuechanged", "pointer_speed_slider", P, I, Panel, DpiPointer, -1},
-    {"valuechanged", "scroll_speed_slider", P, I, Panel, DpiPointer, -1},
-    {"valuechanged", "double_click_slider", P, I, Panel, DpiPointer, -1},
+    {"valuechanged", DpiPanelName::StageSlider, N, I, Panel, DpiPointer, -1},
+    {"valuechanged", DpiPanelName::PointerSpeed, P, I, Panel, DpiPointer, -1},
+    {"valuechanged", DpiPanelName::ScrollLines, P, I, Panel, DpiPointer, -1},
+    {"valuechanged", DpiPanelName::DoubleClick, P, I, Panel, DpiPointer, -1},
     {"valuechanged", "repeat_rate_slider", P, I, Panel, KeyboardSystem, -1},
     {"valuechanged", "deng_light_slider", P, I, Panel, Lighting, -1},
     {"valuechanged", "deng_speed_slider", P, I, Panel, Lighting, -1},
@@ -125,8 +128,8 @@ constexpr RouteRow kRoutes[] = {
     {"valuechanged", "6533_MicMoniter_slider", P, I, Panel, HeadsetAudio, -1},
 
     // ---- movevaluechanged: the live DPI display ----
-    {"movevaluechanged", "velko_DPI_slider_", N, I, RawDpiPair, kNoPanel, -1},
-    {"movevaluechanged", "DPI_slider_", N, I, Panel, DpiPointer, -1},
+    {"movevaluechanged", DpiPanelName::RawSlider, N, I, RawDpiPair, kNoPanel, -1},
+    {"movevaluechanged", DpiPanelName::StageSlider, N, I, Panel, DpiPointer, -1},
 
     // ---- itemselect ----
     {"itemselect", "device_profile_combo", P, I, RestartProfileTimer, kNoPanel, -1},
@@ -147,8 +150,8 @@ constexpr RouteRow kRoutes[] = {
     {"itemselect", "keyset_combokey_combo", P, I, Panel, KeyAssignment, -1},
 
     // ---- killfocus ----
-    {"killfocus", "velko_DPI_edit_", N, I, RawDpiPair, kNoPanel, -1},
-    {"killfocus", "DPI_edit_", N, I, Panel, DpiPointer, -1},
+    {"killfocus", DpiPanelName::RawEdit, N, I, RawDpiPair, kNoPanel, -1},
+    {"killfocus", DpiPanelName::StageEdit, N, I, Panel, DpiPointer, -1},
     {"killfocus", "deng_edit_R", P, I, Panel, Lighting, -1},
     {"killfocus", "deng_edit_G", P, I, Panel, Lighting, -1},
     {"killfocus", "deng_edit_B", P, I, Panel, Lighting, -1},

@@ -11,12 +11,8 @@
 
 namespace {
 
-constexpr std::string_view kPictureTabBody = "mouse_device_seting_layout";
-constexpr std::string_view kPictureTabBar = "mouse_option_layout";
-constexpr std::string_view kPictureTabPrefix = "mouse_device_seting_option_";
-constexpr std::string_view kSecondPreviewPrefix = "light_0_";
+using namespace MousePageName;
 constexpr std::string_view kLogoUserData = "logo";
-constexpr std::string_view kHint = "device_tishi_info";
 
 // Every control of class `className` below `root`, in layout order.
 std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view className) {
@@ -52,8 +48,8 @@ void CMousePageUI::BuildPanels() {
         ClearBoundButtons();
         return;
     }
-    m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(kPictureTabBody));
-    m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(kPictureTabBar));
+    m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(PictureTabBody));
+    m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(PictureTabBar));
     BindPagePreviews();
     // The lighting and key-assignment panels are reached through the base; the profile,
     // macro and shoot panels look themselves up when they are built.
@@ -80,7 +76,7 @@ void CMousePageUI::BindPagePreviews() {
                 continue;
             }
             const auto [prefix, number] = SplitNumberedName(button->GetName());
-            if (prefix != kSecondPreviewPrefix) {
+            if (prefix != SecondPreview) {
                 BindKeyButton(button);
                 continue;
             }
@@ -95,10 +91,10 @@ void CMousePageUI::BindPagePreviews() {
 void CMousePageUI::ShowPageTab(int tab) {
     if (m_pictures != nullptr && (tab < 0 || tab >= m_pictures->GetCount())) tab = 0;
     if (m_pictureTabBar != nullptr) {
-        const std::string selected = MakeNumberedName(kPictureTabPrefix, tab);
+        const std::string selected = MakeNumberedName(PictureTab, tab);
         for (int i = 0; i < m_pictureTabBar->GetCount(); ++i) {
             auto* option = dynamic_cast<COptionUI*>(m_pictureTabBar->GetItemAt(i));
-            if (option != nullptr && option->GetName().starts_with(kPictureTabPrefix))
+            if (option != nullptr && option->GetName().starts_with(PictureTab))
                 option->Selected(option->GetName() == selected);
         }
     }
@@ -117,7 +113,7 @@ CDeviceKeyButtonUI* CMousePageUI::GetSecondPreview(int index) const {
 
 void CMousePageUI::ShowFunctionPage(int pageType) {
     CDevicePageUI::ShowFunctionPage(pageType);
-    if (m_hint == nullptr) m_hint = FindByName(kHint);
+    if (m_hint == nullptr) m_hint = FindByName(Hint);
     if (m_hint != nullptr) m_hint->SetVisible(false);
 }
 
@@ -165,7 +161,7 @@ void CMousePageUI::OnDeviceChange(DeviceChange change) {
 
 void CMousePageUI::OnPanelRoute(PanelKind kind, const PanelRoute& route) {
     if (kind == PanelKind::DevicePage) {
-        if (route.type == "selectchanged" && route.name.starts_with(kPictureTabPrefix))
+        if (route.type == "selectchanged" && route.name.starts_with(PictureTab))
             ShowPageTab(route.number);
         return;
     }

@@ -3,6 +3,7 @@
 // body of their own with the key buttons, the LED strip previews and the logo; picture
 // tabs switch them. The DPI and pointer panel has no control class of its own: its
 // controls sit on the page and the page's panel binds them to the mouse model.
+#include <string_view>
 #include <vector>
 
 #include "device/mouse/TavrinMouseDevice.h"
@@ -12,6 +13,15 @@
 
 class CContainerUI;
 class CTabLayoutUI;
+
+// The page's own control names.
+namespace MousePageName {
+inline constexpr std::string_view PictureTabBody = "mouse_device_seting_layout";
+inline constexpr std::string_view PictureTabBar = "mouse_option_layout";
+inline constexpr std::string_view PictureTab = "mouse_device_seting_option_";  // + tab number
+inline constexpr std::string_view SecondPreview = "light_0_";                  // + LED number
+inline constexpr std::string_view Hint = "device_tishi_info";
+}  // namespace MousePageName
 
 // The LED whose colour the logo preview shows.
 inline constexpr std::size_t kMouseLogoLed = 0;
