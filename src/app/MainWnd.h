@@ -27,10 +27,6 @@ class CDevicePageUI;
 class CTavrinUSBDevice;
 struct MenuCmd;
 
-// The device kinds that follow the light-control and window-active flags: mousepads,
-// mice and keyboards. Headsets keep their own.
-inline constexpr std::uint16_t kLightFollowingKinds[] = {kKindMousePad, kKindMouse, kKindKeyboard};
-
 // Window DPI for a monitor of the given size: large monitors get 144, others 96.
 int WindowDpiForMonitor(int width, int height);
 
