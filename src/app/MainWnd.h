@@ -16,7 +16,6 @@
 #include "app/DeviceSelector.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
-#include "device/tables/DeviceTables.h"
 #include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
