@@ -70,7 +70,7 @@ struct KindFlags {
     bool hasKeyDpiPage = false;
     // Follows the main window's light-control and window-active flags.
     bool followsLightControl = false;
-    // Its panels show texts of the language and are refreshed when it changes.
+    // Its panels are refreshed when the language changes.
     bool refreshesOnLanguage = false;
     // A click on the key page leaves the only key holding the left button alone.
     bool guardsLeftButton = false;
