@@ -12,8 +12,9 @@
 #include "controls/RedioMacroButtonUI.h"
 #include "controls/SelectPanelUI.h"
 #include "controls/SkinPanelUI.h"
+#include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
-#include "pages/mouse/MousePageUI.h"
+#include "pages/DevicePages.h"
 #include "ui/UIBuilder.h"
 
 namespace {
@@ -29,10 +30,14 @@ std::unique_ptr<CControlUI> MakePanel() {
     return std::make_unique<CSkinPanelUI>(className);
 }
 
-// The page of a kind without a model of its own: the base model.
-template <std::string_view const& className>
+// A page over the base model, for layouts that name the base class.
 std::unique_ptr<CControlUI> MakeBasePage() {
-    return std::make_unique<CDevicePageUI>(std::make_unique<CTavrinUSBDevice>(), className);
+    return std::make_unique<CDevicePageUI>(std::make_unique<CTavrinUSBDevice>(), kBasePageClass);
+}
+
+template <DeviceKind kind>
+std::unique_ptr<CControlUI> MakeKindPage() {
+    return MakeDevicePage(kind);
 }
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
@@ -43,10 +48,6 @@ constexpr std::string_view kProfilePanel = "DeviceProfileUI";
 constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
 constexpr std::string_view kVoicePanel = "Voice6533ControlUI";
-constexpr std::string_view kBasePage = "TavrinUSBDevice";
-constexpr std::string_view kKeyboardPage = "TavrinKeyboardDevice";
-constexpr std::string_view kMousePadPage = "TavrinMousePadDevice";
-constexpr std::string_view kHeadsetPage = "TavrinVE6533Device";
 
 struct ClassRow {
     std::string_view name;
@@ -74,9 +75,9 @@ const std::vector<ClassRow>& ClassRows() {
         {"CShootControlUI", MakePanel<kShootPanel>},
         {"CMagicControlUI", MakePanel<kMagicPanel>},
         {"CVoice6533ControlUI", MakePanel<kVoicePanel>},
-        {"CTavrinUSBDevice", MakeBasePage<kBasePage>},
-        {"CTavrinMousePadDevice", MakeBasePage<kMousePadPage>},
-        {"CTavrinVE6533Device", MakeBasePage<kHeadsetPage>},
+        {"CTavrinUSBDevice", MakeBasePage},
+        {"CTavrinMousePadDevice", MakeKindPage<DeviceKind::MousePad>},
+        {"CTavrinVE6533Device", MakeKindPage<DeviceKind::Headset>},
     };
     return rows;
 }
@@ -88,8 +89,18 @@ struct TagRow {
     std::string_view layoutFile;  // set for layout rows
 };
 
+// `rows`, then every kind's page by its tag.
+std::vector<TagRow> WithKindPages(std::vector<TagRow> rows) {
+    for (const DeviceKindInfo& info : kDeviceKinds)
+        rows.push_back(
+            {info.pageTag,
+             [kind = info.kind]() -> std::unique_ptr<CControlUI> { return MakeDevicePage(kind); },
+             {}});
+    return rows;
+}
+
 const std::vector<TagRow>& TagRows() {
-    static const std::vector<TagRow> rows = {
+    static const std::vector<TagRow> rows = WithKindPages({
         {"CircleProgress", Make<CCircleProgressUI>, {}},
         {"SelectPanel", Make<CSelectPanelUI>, {}},
         {"DeviceKeyButton", Make<CDeviceKeyButtonUI>, {}},
@@ -97,10 +108,6 @@ const std::vector<TagRow>& TagRows() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>, {}},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
-        {"TavrinMousePadDevice", MakeBasePage<kMousePadPage>, {}},
-        {"TavrinVE6533Device", MakeBasePage<kHeadsetPage>, {}},
-        {"TavrinMouseDevice", Make<CMousePageUI>, {}},
-        {"TavrinKeyboardDevice", MakeBasePage<kKeyboardPage>, {}},
         {"DeviceProfile", MakePanel<kProfilePanel>, {}},
         {"LightControl", MakePanel<kLightPanel>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},
@@ -115,7 +122,7 @@ const std::vector<TagRow>& TagRows() {
         {"MacroSetControlUI", {}, "XML\\CustomControlXML\\MacroControl.xml"},
         {"ShootKeySetControlUI", {}, "XML\\CustomControlXML\\ShootControl.xml"},
         {"VirtualSetControlUI", {}, "XML\\CustomControlXML\\VirtualSet.xml"},
-    };
+    });
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "app/DeviceSelector.h"
 
+#include <optional>
+
 #include "app/DeviceOptionUI.h"
 #include "device/TavrinUSBDevice.h"
 #include "pages/DevicePageUI.h"
@@ -14,27 +16,10 @@ constexpr const char* kDeviceSwitchName = "device_switch";
 constexpr const char* kPowerSwitchName = "device_power_switch";
 constexpr const char* kNoDeviceName = "No_device_Link";
 
-// Diagnostic lines of attach and detach by kind code; the headset writes none.
-struct KindTexts {
-    const char* attached;
-    const char* detached;
-};
-KindTexts TextsOfKind(int kindCode) {
-    switch (kindCode) {
-        case kKindKeyboard:
-            return {"添加一个键盘设备", "删除一个键盘设备"};
-        case kKindMouse:
-        case kKindWirelessMouse:
-            return {"添加一个鼠标设备", "删除一个鼠标设备"};
-        case kKindMousePad:
-            return {"添加一个鼠标垫设备", "删除一个鼠标垫设备"};
-        default:
-            return {nullptr, nullptr};
-    }
-}
-
-void WriteKindText(const char* text) {
-    if (text != nullptr) DebugOutput(text);
+// The kind's attach or detach line; a kind without one, or a code of no kind, writes none.
+void WriteKindText(int kindCode, const char* DeviceKindInfo::*text) {
+    const DeviceKindInfo* kind = KindInfoOfCode(kindCode);
+    if (kind != nullptr && kind->*text != nullptr) DebugOutput(kind->*text);
 }
 
 DeviceIdentity IdentityOf(const DeviceSlot& slot) {
@@ -132,7 +117,8 @@ bool CDeviceSelector::BuildKindPage(int row, int subKind) {
     auto* added = static_cast<CDevicePageUI*>(m_deviceSwitch->Add(std::move(devicePage)));
     added->BindKeyLayout();
     m_pages.push_back(added);
-    MutableDevicesOfKind(kind.kindCode).push_back(&device);
+    // The kind page rows are in the kind table's order.
+    m_devices[static_cast<std::size_t>(pageRow)].push_back(&device);
 
     auto* option = static_cast<CDeviceOptionUI*>(m_entryLayout->Add(std::move(entry)));
     option->SetSyncOptionVisible(false);
@@ -157,7 +143,7 @@ CWorkerThread::Body CDeviceSelector::DiscoveryThreadBody(DiscoveryOptions option
 void CDeviceSelector::AttachSlot(int slot) {
     const DeviceSlot s = m_slots->At(static_cast<std::size_t>(slot));
     if (!s.connected) return;  // left again before this message was handled
-    WriteKindText(TextsOfKind(s.row.kindCode).attached);
+    WriteKindText(s.row.kindCode, &DeviceKindInfo::attachedText);
     if (s.row.subKind == kSubKindCommand)
         AttachCommand(s);
     else if (s.row.subKind == kSubKindNotification)
@@ -172,7 +158,8 @@ void CDeviceSelector::AttachCommand(const DeviceSlot& slot) {
         DebugOutput("设备打开失败：" + device->CommandChannel().Interface().LastOpenError());
         return;
     }
-    device->CommandChannel().SetWirelessMode(slot.row.kindCode == kKindWirelessMouse);
+    const std::optional<DeviceKind> kind = DeviceKindFromCode(slot.row.kindCode);
+    device->CommandChannel().SetWirelessMode(kind && IsWirelessKind(*kind));
     device->SetIdentity(IdentityOf(slot));
     const int entry = EntryIndexOf(device);
     if (entry < 0) return;
@@ -199,7 +186,7 @@ void CDeviceSelector::AttachNotification(const DeviceSlot& slot) {
 
 void CDeviceSelector::DetachSlot(int slot) {
     const DeviceSlot s = m_slots->At(static_cast<std::size_t>(slot));
-    WriteKindText(TextsOfKind(s.row.kindCode).detached);
+    WriteKindText(s.row.kindCode, &DeviceKindInfo::detachedText);
     if (s.row.subKind == kSubKindCommand)
         DetachCommand(s);
     else if (s.row.subKind == kSubKindNotification)
@@ -431,39 +418,23 @@ void CDeviceSelector::UpdatePagesShown() {
 
 // ---- What was built ----
 
-std::vector<CTavrinUSBDevice*>& CDeviceSelector::MutableDevicesOfKind(int kindCode) {
-    switch (kindCode) {
-        case kKindKeyboard:
-            return m_keyboards;
-        case kKindMousePad:
-            return m_mousepads;
-        case kKindHeadset:
-            return m_headsets;
-        default:
-            return m_mice;
-    }
-}
-
 const std::vector<CTavrinUSBDevice*>& CDeviceSelector::DevicesOfKind(int kindCode) const {
     static const std::vector<CTavrinUSBDevice*> kNone;
-    switch (kindCode) {
-        case kKindKeyboard:
-            return m_keyboards;
-        case kKindMouse:
-        case kKindWirelessMouse:
-            return m_mice;
-        case kKindMousePad:
-            return m_mousepads;
-        case kKindHeadset:
-            return m_headsets;
-        default:
-            return kNone;
-    }
+    const std::optional<DeviceKind> kind = DeviceKindFromCode(kindCode);
+    return kind ? m_devices[static_cast<std::size_t>(KindRow(*kind))] : kNone;
+}
+
+std::vector<CTavrinUSBDevice*> CDeviceSelector::DevicesOfKinds(bool KindFlags::*flag) const {
+    std::vector<CTavrinUSBDevice*> devices;
+    for (std::size_t row = 0; row < kDeviceKindCount; ++row)
+        if (kDeviceKinds[row].flags.*flag)
+            devices.insert(devices.end(), m_devices[row].begin(), m_devices[row].end());
+    return devices;
 }
 
 std::vector<CTavrinUSBDevice*> CDeviceSelector::AllDevices() const {
     std::vector<CTavrinUSBDevice*> all;
-    for (const auto* list : {&m_mousepads, &m_mice, &m_keyboards, &m_headsets})
-        all.insert(all.end(), list->begin(), list->end());
+    for (const std::vector<CTavrinUSBDevice*>& list : m_devices)
+        all.insert(all.end(), list.begin(), list.end());
     return all;
 }

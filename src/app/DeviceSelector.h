@@ -4,6 +4,7 @@
 // the current selection. Discovery only attaches and detaches what was built. Lives on
 // the UI thread; the main window owns it and routes the selector's messages and
 // notifications to it.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/DeviceDiscovery.h"
+#include "device/tables/DeviceKinds.h"
 #include "platform/Events.h"
 #include "platform/WindowMessages.h"
 
@@ -109,9 +111,12 @@ public:
     void UpdateNoDeviceNotice();
 
     // ---- What was built ----
-    // The devices of a kind code (6 counts as a mouse), in build order.
+    // The devices of a kind code (6 counts as a mouse), in build order; none for a code of
+    // no kind.
     const std::vector<CTavrinUSBDevice*>& DevicesOfKind(int kindCode) const;
-    // Mousepads, mice, keyboards, headsets.
+    // The devices of every kind with `flag` set, kind by kind in the kind table's order.
+    std::vector<CTavrinUSBDevice*> DevicesOfKinds(bool KindFlags::*flag) const;
+    // Every device, kind by kind in the kind table's order.
     std::vector<CTavrinUSBDevice*> AllDevices() const;
     const std::vector<CControlUI*>& PowerPanels() const { return m_powerPanels; }
 
@@ -122,7 +127,6 @@ private:
     void DetachNotification(const DeviceSlot& slot);
     CTavrinUSBDevice* DeviceForSlot(const DeviceSlot& slot) const;
     CTavrinUSBDevice* SyncDeviceForSlot(const DeviceSlot& slot) const;
-    std::vector<CTavrinUSBDevice*>& MutableDevicesOfKind(int kindCode);
     int EntryIndexOf(const CTavrinUSBDevice* device) const;
     int SelectedEntry() const;
     void SelectEntry(int entry);
@@ -143,10 +147,8 @@ private:
     CTabLayoutUI* m_deviceSwitch = nullptr;  // "device_switch"
     CTabLayoutUI* m_powerSwitch = nullptr;   // "device_power_switch"
     CControlUI* m_noDeviceNotice = nullptr;  // "No_device_Link"
-    std::vector<CTavrinUSBDevice*> m_mousepads;
-    std::vector<CTavrinUSBDevice*> m_mice;
-    std::vector<CTavrinUSBDevice*> m_keyboards;
-    std::vector<CTavrinUSBDevice*> m_headsets;
+    // One list per row of the kind table.
+    std::array<std::vector<CTavrinUSBDevice*>, kDeviceKindCount> m_devices;
     std::vector<CDevicePageUI*> m_pages;
     std::vector<CControlUI*> m_powerPanels;
     DeviceSelection m_selection;

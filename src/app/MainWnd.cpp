@@ -279,15 +279,13 @@ void CMainWnd::BroadcastLightControl() {
 }
 
 void CMainWnd::PushLightControl() {
-    for (int kind : kLightFollowingKinds)
-        for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-            device->Light().SetLightControl(m_lightControl.load());
+    for (CTavrinUSBDevice* device : m_selector.DevicesOfKinds(&KindFlags::followsLightControl))
+        device->Light().SetLightControl(m_lightControl.load());
 }
 
 void CMainWnd::PushWindowActive() {
-    for (int kind : kLightFollowingKinds)
-        for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-            device->Light().SetWindowActive(m_windowActive.load());
+    for (CTavrinUSBDevice* device : m_selector.DevicesOfKinds(&KindFlags::followsLightControl))
+        device->Light().SetWindowActive(m_windowActive.load());
 }
 
 void CMainWnd::SetSelectorEnabled(bool apply, bool enabled) {

@@ -16,7 +16,6 @@
 #include "app/DeviceSelector.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
-#include "device/tables/DeviceTables.h"
 #include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
@@ -26,10 +25,6 @@ class CTrayIcon;
 class CDevicePageUI;
 class CTavrinUSBDevice;
 struct MenuCmd;
-
-// The device kinds that follow the light-control and window-active flags: mousepads,
-// mice and keyboards. Headsets keep their own.
-inline constexpr std::uint16_t kLightFollowingKinds[] = {kKindMousePad, kKindMouse, kKindKeyboard};
 
 // Window DPI for a monitor of the given size: large monitors get 144, others 96.
 int WindowDpiForMonitor(int width, int height);

@@ -122,9 +122,8 @@ void CMainWnd::OnPowerBroadcast(WPARAM event) {
     } else if (event == kPowerSuspend) {
         m_suspended = true;
         // The devices stop following the lighting; the state itself is kept.
-        for (const int kind : kLightFollowingKinds)
-            for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind))
-                device->Light().SetLightControl(0);
+        for (CTavrinUSBDevice* device : m_selector.DevicesOfKinds(&KindFlags::followsLightControl))
+            device->Light().SetLightControl(0);
     }
 }
 
@@ -205,8 +204,8 @@ void CMainWnd::OnDpiChanged(WPARAM wParam, LPARAM lParam) {
 
 void CMainWnd::OnLanguageChanged(int index) {
     ApplyLanguage(index);
-    for (const int kind : {kKindMouse, kKindKeyboard})
-        for (CTavrinUSBDevice* device : m_selector.DevicesOfKind(kind)) device->RefreshPanels();
+    for (CTavrinUSBDevice* device : m_selector.DevicesOfKinds(&KindFlags::refreshesOnLanguage))
+        device->RefreshPanels();
 }
 
 void CMainWnd::SetUpdateBadge(bool newVersion) {

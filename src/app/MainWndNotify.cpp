@@ -13,6 +13,7 @@
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
 #include "device/TavrinUSBDevice.h"
+#include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
 #include "profile/ProfileData.h"
 #include "panels/dpi/DpiPointerPanel.h"
@@ -194,15 +195,17 @@ void CMainWnd::OnKeyClick(const PanelRoute& route) {
     if (devicePage == nullptr) return;
     CTavrinUSBDevice* device = &devicePage->Model();
     const int page = devicePage->GetFunctionPage();
+    const DeviceKindInfo* kind = KindInfoOfCode(device->GetKindCode());
+    const KindFlags flags = kind != nullptr ? kind->flags : KindFlags{};
     if (page == kFunctionPageKeys) {
         const Json::Value record = ReadFirstDeviceRecord(device->GetProfilePath());
         if (record.isNull()) return;
-        if (device->GetKindCode() == kKindMouse && IsOnlyLeftButtonKey(record, route.number)) {
+        if (flags.guardsLeftButton && IsOnlyLeftButtonKey(record, route.number)) {
             ShowMessageBox(GetHWND(), {}, "message_text_6", m_windowDpi, true, kMsgConfirmOnly);
             return;
         }
         devicePage->SelectKey(route.number);
-    } else if (page == kFunctionPageLighting && device->GetKindCode() == kKindKeyboard) {
+    } else if (page == kFunctionPageLighting && flags.paintsKeysOnLightingPage) {
         RouteToPanel(PanelKind::DevicePage, route);  // the keyboard paints the custom key
     }
 }

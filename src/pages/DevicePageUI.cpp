@@ -4,6 +4,7 @@
 
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/NumberedName.h"
+#include "device/tables/DeviceKinds.h"
 
 namespace {
 
@@ -94,9 +95,8 @@ void CDevicePageUI::ShowFunctionPage(int pageType) {
     constexpr int kUnchanged = -1;
     int page = 0;
     int keyPage = 0;
-    const int kind = m_model->GetKindCode();
-    const bool keyedKind =
-        kind == kKindKeyboard || kind == kKindMouse || kind == kKindWirelessMouse;
+    const DeviceKindInfo* kind = KindInfoOfCode(m_model->GetKindCode());
+    const bool keyedKind = kind != nullptr && kind->flags.hasKeyDpiPage;
     switch (pageType) {
         case 2:
         case 6:

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
 #include "app/ControlRegistry.h"
 #include "controls/CircleProgressUI.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/SkinPanelUI.h"
+#include "pages/DevicePageUI.h"
 #include "pages/mouse/MousePageUI.h"
 #include "ui/UILib.h"
 
@@ -40,6 +43,40 @@ TEST_F(ControlRegistryTest, EveryFactoryRowCreatesItsClass) {
     // Reachable by tag or direct construction only.
     EXPECT_FALSE(CControlFactory::Instance().IsRegistered("CTavrinMouseDevice"));
     EXPECT_FALSE(CControlFactory::Instance().IsRegistered("CTavrinKeyboardDevice"));
+}
+
+// Every kind's page by its tag, and the page classes of the factory: each over its model.
+TEST_F(ControlRegistryTest, EveryDevicePageComesWithItsModel) {
+    struct Case {
+        const char* name;
+        bool byTag;
+        const char* className;
+        bool mousePage;
+    };
+    const Case cases[] = {
+        {"TavrinMouseDevice", true, "TavrinUSBDevice", true},
+        {"TavrinKeyboardDevice", true, "TavrinKeyboardDevice", false},
+        {"TavrinMousePadDevice", true, "TavrinMousePadDevice", false},
+        {"TavrinVE6533Device", true, "TavrinVE6533Device", false},
+        {"CTavrinUSBDevice", false, "TavrinUSBDevice", false},
+        {"CTavrinMousePadDevice", false, "TavrinMousePadDevice", false},
+        {"CTavrinVE6533Device", false, "TavrinVE6533Device", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<CControlUI> control =
+            c.byTag ? CreateControlForTag(c.name, m_pm)
+                    : CControlFactory::Instance().CreateControl(c.name);
+        const auto* page = dynamic_cast<const CDevicePageUI*>(control.get());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetClass(), c.className);
+        EXPECT_EQ(dynamic_cast<const CMousePageUI*>(page) != nullptr, c.mousePage);
+        if (c.mousePage) {
+            EXPECT_NE(dynamic_cast<const CTavrinMouseDevice*>(&page->Model()), nullptr);
+        } else {
+            EXPECT_EQ(typeid(page->Model()), typeid(CTavrinUSBDevice));
+        }
+    }
 }
 
 TEST_F(ControlRegistryTest, TagsCompareWithoutCase) {

@@ -2,11 +2,14 @@
 // buttons, the function pages.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "AppTestSupport.h"
 #include "app/ControlRegistry.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/SelectPanelUI.h"
 #include "pages/DevicePageUI.h"
+#include "pages/DevicePages.h"
 #include "pages/mouse/MousePageUI.h"
 #include "ui/UILib.h"
 
@@ -45,6 +48,34 @@ TEST(DevicePage, KindClassNames) {
         EXPECT_EQ(page->GetClass(), kind.className);
     }
     EXPECT_TRUE(CreateControlForTag("TavrinVE6533Device", pm)->IsClass("TavrinVE6533DeviceUI"));
+}
+
+// The mouse's page over the mouse model, the other kinds' over the base model.
+TEST(DevicePage, EveryKindsPageComesFromTheFactory) {
+    struct Case {
+        DeviceKind kind;
+        const char* className;
+        bool mousePage;
+    };
+    const Case cases[] = {
+        {DeviceKind::Mouse, "TavrinUSBDevice", true},
+        {DeviceKind::WirelessMouse, "TavrinUSBDevice", true},
+        {DeviceKind::Keyboard, "TavrinKeyboardDevice", false},
+        {DeviceKind::MousePad, "TavrinMousePadDevice", false},
+        {DeviceKind::Headset, "TavrinVE6533Device", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(KindCode(c.kind));
+        const std::unique_ptr<CDevicePageUI> page = MakeDevicePage(c.kind);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetClass(), c.className);
+        EXPECT_EQ(dynamic_cast<CMousePageUI*>(page.get()) != nullptr, c.mousePage);
+        if (c.mousePage) {
+            EXPECT_NE(dynamic_cast<CTavrinMouseDevice*>(&page->Model()), nullptr);
+        } else {
+            EXPECT_EQ(typeid(page->Model()), typeid(CTavrinUSBDevice));
+        }
+    }
 }
 
 class BindKeyLayoutTest : public ::testing::Test {
@@ -137,11 +168,14 @@ TEST_F(FunctionPageTest, PagesByType) {
     struct Case {
         int kind, type, page, keyPage;  // keyPage -1: unchanged
     };
-    const Case cases[] = {
-        {2, 2, 0, 1},  {2, 6, 0, 1},  {2, 3, 1, -1}, {2, 8, 1, -1}, {2, 4, 3, -1},
-        {1, 4, 3, -1}, {6, 4, 3, -1}, {3, 4, 0, 2},  {7, 4, 0, 2},  {3, 7, 0, 2},
-        {2, 5, 2, -1}, {2, 0, 0, 0},  {2, 1, 0, 0},  {2, 9, 0, 0},  {3, -5, 0, 0},
-    };
+    const Case
+        cases[] =
+            {
+                {2, 2, 0, 1},  {2, 6, 0, 1},  {2, 3, 1, -1}, {2, 8, 1, -1}, {2, 4, 3, -1},
+                {1, 4, 3, -1}, {6, 4, 3, -1}, {3, 4, 0, 2},  {7, 4, 0, 2},  {3, 7, 0, 2},
+                {2, 5, 2, -1}, {2, 0, 0, 0},  {2, 1, 0, 0},  {2, 9, 0, 0},  {3, -5, 0, 0},
+                {0, 4, 0, 2},  {5, 4, 0, 2},  // codes of no kind: no key and DPI page
+            };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " type " << c.type);
         DeviceIdentity identity;

@@ -156,7 +156,8 @@ TEST_F(MainWndMessagesTest, LightControlRequestsActOnlyWithWParamOne) {
         EXPECT_EQ(m_window->GetLightControl(), s.state);
         EXPECT_EQ(Find("control_light_status")->GetText(),
                   s.state != 0 ? kTextLightControlOn : kTextLightControlOff);
-        for (int kind : kLightFollowingKinds)
+        // Mousepads, mice and keyboards follow; headsets keep their own.
+        for (int kind : {kKindMousePad, kKindMouse, kKindKeyboard})
             for (CTavrinUSBDevice* device : m_window->Selector().DevicesOfKind(kind))
                 EXPECT_EQ(device->Light().GetLightControl(), s.state);
     }

@@ -10,6 +10,7 @@
 
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidTypes.h"
+#include "device/tables/DeviceKinds.h"
 #include "device/tables/DeviceTables.h"
 #include "model/HidInterfaceId.h"
 
@@ -27,25 +28,11 @@ struct InterfaceEntry : HidInterfaceId {
     int kind = -1;  // kind code of the matching device-type row
 };
 
-const char* KindName(DeviceKind kind) {
-    switch (kind) {
-        case DeviceKind::Keyboard:
-            return "keyboard";
-        case DeviceKind::Mouse:
-            return "mouse";
-        case DeviceKind::MousePad:
-            return "mousepad";
-        case DeviceKind::WirelessMouse:
-            return "wireless mouse";
-        case DeviceKind::Headset:
-            return "headset";
-    }
-    return "none";
-}
-
 const char* KindNameOfCode(int code) {
     const std::optional<DeviceKind> kind = DeviceKindFromCode(code);
-    return kind ? KindName(*kind) : "none";
+    const DeviceKindInfo* info = kind ? KindInfo(*kind) : nullptr;
+    if (info == nullptr) return "none";
+    return info->kind == *kind ? info->ctlName : info->ctlWirelessName;
 }
 
 InterfaceEntry Describe(IHidBackend& backend, const std::string& path) {

@@ -1,5 +1,7 @@
 #include "device/tables/DeviceTables.h"
 
+#include <optional>
+
 int MatchDeviceType(const HidInterfaceId& id) {
     for (std::size_t i = 0; i < kDeviceTypeRowCount; ++i) {
         const DeviceTypeRow& row = kDeviceTypeRows[i];
@@ -25,7 +27,9 @@ bool DeviceIdentity::SameDevice(const DeviceIdentity& other) const {
 
 int FindKindPageRow(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t kindCode,
                     std::uint32_t subKind) {
-    if (kindCode == KindCode(DeviceKind::WirelessMouse)) kindCode = KindCode(DeviceKind::Mouse);
+    // A wireless kind looks up as its wired kind.
+    if (const DeviceKindInfo* kind = KindInfoOfCode(static_cast<int>(kindCode)))
+        kindCode = KindCode(kind->kind);
     for (std::size_t i = 0; i < kKindPageRowCount; ++i) {
         const KindPageRow& row = kKindPageRows[i];
         if (row.vendorId == vendorId && row.productId == productId && row.kindCode == kindCode &&
@@ -39,7 +43,8 @@ int KindPageRowForType(std::size_t typeRow, std::uint32_t subKind) {
     if (typeRow >= kDeviceTypeRowCount) return -1;
     const DeviceTypeRow& row = kDeviceTypeRows[typeRow];
     const DeviceTypeRow* ids = &row;
-    if (row.kindCode == KindCode(DeviceKind::WirelessMouse) && row.companionFlag != 0) {
+    const std::optional<DeviceKind> kind = DeviceKindFromCode(row.kindCode);
+    if (kind && IsWirelessKind(*kind) && row.companionFlag != 0) {
         if (row.companionRow >= kDeviceTypeRowCount) return -1;
         ids = &kDeviceTypeRows[row.companionRow];
     }

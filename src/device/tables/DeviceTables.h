@@ -1,50 +1,15 @@
 #pragma once
 // Which HID interfaces belong to which device kind. A device's command interface and its
 // notification interface are two rows of the device-type table.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
+#include "device/tables/DeviceKinds.h"
 #include "model/HidInterfaceId.h"
-
-enum class DeviceKind : std::uint16_t {
-    Keyboard = 1,
-    Mouse = 2,
-    MousePad = 3,
-    WirelessMouse = 6,  // a mouse on its wireless receiver
-    Headset = 7,
-};
-
-constexpr std::uint16_t KindCode(DeviceKind kind) {
-    return static_cast<std::uint16_t>(kind);
-}
-
-// Nothing for a code no kind has.
-constexpr std::optional<DeviceKind> DeviceKindFromCode(int code) {
-    // Out of range the cast would wrap onto a real kind.
-    if (code < 0 || code > std::numeric_limits<std::uint16_t>::max()) return std::nullopt;
-    const auto kind = static_cast<DeviceKind>(code);
-    switch (kind) {
-        case DeviceKind::Keyboard:
-        case DeviceKind::Mouse:
-        case DeviceKind::MousePad:
-        case DeviceKind::WirelessMouse:
-        case DeviceKind::Headset:
-            return kind;
-    }
-    return std::nullopt;
-}
-
-// Raw codes, for code that still compares kind codes as integers.
-inline constexpr std::uint16_t kKindKeyboard = KindCode(DeviceKind::Keyboard);
-inline constexpr std::uint16_t kKindMouse = KindCode(DeviceKind::Mouse);
-inline constexpr std::uint16_t kKindMousePad = KindCode(DeviceKind::MousePad);
-inline constexpr std::uint16_t kKindWirelessMouse = KindCode(DeviceKind::WirelessMouse);
-inline constexpr std::uint16_t kKindHeadset = KindCode(DeviceKind::Headset);
 
 // Sub-kinds: which of the device's channels an interface is opened as.
 inline constexpr std::uint16_t kSubKindCommand = 0;
@@ -62,28 +27,44 @@ struct DeviceTypeRow : HidInterfaceId {
     bool operator==(const DeviceTypeRow&) const = delete;
 };
 
+namespace tables_detail {
+
+constexpr std::size_t InterfaceCount() {
+    std::size_t count = 0;
+    for (const DeviceKindInfo& kind : kDeviceKinds) count += kind.notification ? 2 : 1;
+    return count;
+}
+
+constexpr DeviceTypeRow TypeRow(const DeviceKindInfo& kind, const KindInterface& interface,
+                                std::uint16_t subKind) {
+    return {{kind.vendorId, kind.productId, interface.interfaceNumber, interface.collectionNumber,
+             interface.usagePage, interface.usage},
+            KindCode(kind.kind),
+            subKind,
+            interface.companionFlag,
+            interface.companionRow};
+}
+
+// By kind code, each kind's command interface before its notification interface.
+constexpr std::array<DeviceTypeRow, InterfaceCount()> BuildDeviceTypeRows() {
+    std::array<const DeviceKindInfo*, kDeviceKindCount> byCode{};
+    for (std::size_t i = 0; i < kDeviceKindCount; ++i) byCode[i] = &kDeviceKinds[i];
+    std::ranges::sort(byCode, {}, [](const DeviceKindInfo* kind) { return KindCode(kind->kind); });
+    std::array<DeviceTypeRow, InterfaceCount()> rows{};
+    std::size_t at = 0;
+    for (const DeviceKindInfo* kind : byCode) {
+        rows[at++] = TypeRow(*kind, kind->command, kSubKindCommand);
+        if (kind->notification)
+            rows[at++] = TypeRow(*kind, *kind->notification, kSubKindNotification);
+    }
+    return rows;
+}
+
+}  // namespace tables_detail
+
 // Only the mouse rows carry real ids; the others match no device.
-inline constexpr DeviceTypeRow kDeviceTypeRows[] = {
-    {{0x0000, 0x0000, 1, 4, 0xFF1C, 0x0092}, KindCode(DeviceKind::Keyboard), kSubKindCommand, 0, 0},
-    {{0x0000, 0x0000, 1, 3, 0x000C, 0x0001},
-     KindCode(DeviceKind::Keyboard),
-     kSubKindNotification,
-     0,
-     0},
-    {{0x0C45, 0x6656, 1, 4, 0xFF1C, 0x0092}, KindCode(DeviceKind::Mouse), kSubKindCommand, 0, 0},
-    {{0x0C45, 0x6656, 1, 3, 0x000C, 0x0001},
-     KindCode(DeviceKind::Mouse),
-     kSubKindNotification,
-     0,
-     0},
-    {{0x0000, 0x0000, 1, 4, 0xFF1C, 0x0092}, KindCode(DeviceKind::MousePad), kSubKindCommand, 0, 0},
-    {{0x0000, 0x0000, 1, 3, 0x000C, 0x0001},
-     KindCode(DeviceKind::MousePad),
-     kSubKindNotification,
-     0,
-     0},
-    {{0x0000, 0x0000, 3, 0, 0x000C, 0x0001}, KindCode(DeviceKind::Headset), kSubKindCommand, 0, 0},
-};
+inline constexpr std::array<DeviceTypeRow, tables_detail::InterfaceCount()> kDeviceTypeRows =
+    tables_detail::BuildDeviceTypeRows();
 inline constexpr std::size_t kDeviceTypeRowCount = std::size(kDeviceTypeRows);
 // Every row's code converts, so a row's kind is never missing.
 static_assert([] {
@@ -135,23 +116,21 @@ struct KindPageRow {
     std::uint16_t subKind;
 };
 
-inline constexpr std::string_view kDeviceOptionLayout = "XML\\CustomControlXML\\DeviceOption.xml";
-inline constexpr std::string_view kDeviceTabGroup = "tab_header_device";
-inline constexpr std::string_view kDevicePowerContainer = "device_power_switch";
-
-inline constexpr KindPageRow kKindPageRows[] = {
-    {kDeviceOptionLayout, kDeviceTabGroup, kDevicePowerContainer, "mouse", 1, 0x0C45, 0x6656,
-     KindCode(DeviceKind::Mouse), kSubKindCommand},
-    {kDeviceOptionLayout, kDeviceTabGroup, kDevicePowerContainer, "keyboard", 0, 0, 0,
-     KindCode(DeviceKind::Keyboard), kSubKindCommand},
-    {kDeviceOptionLayout, kDeviceTabGroup, kDevicePowerContainer, "MousePad", 2, 0, 0,
-     KindCode(DeviceKind::MousePad), kSubKindCommand},
-    {kDeviceOptionLayout, kDeviceTabGroup, kDevicePowerContainer, "HD", 3, 0, 0,
-     KindCode(DeviceKind::Headset), kSubKindCommand},
-};
+// One row per kind, in kDeviceKinds' order.
+inline constexpr std::array<KindPageRow, kDeviceKindCount> kKindPageRows = [] {
+    std::array<KindPageRow, kDeviceKindCount> rows{};
+    for (std::size_t i = 0; i < kDeviceKindCount; ++i) {
+        const DeviceKindInfo& kind = kDeviceKinds[i];
+        rows[i] = {kind.entryLayout, kind.tabGroup,       kind.powerContainer,
+                   kind.kindName,    kind.deviceIndex,    kind.vendorId,
+                   kind.productId,   KindCode(kind.kind), kSubKindCommand};
+    }
+    return rows;
+}();
 inline constexpr std::size_t kKindPageRowCount = std::size(kKindPageRows);
 
-// The kind page row with these four values (kind 6 looks up as 2); -1 when none has them.
+// The kind page row with these four values (a wireless kind looks up as its wired kind, 6
+// as 2); -1 when none has them.
 int FindKindPageRow(std::uint32_t vendorId, std::uint32_t productId, std::uint32_t kindCode,
                     std::uint32_t subKind);
 // The kind page row of device-type row `typeRow` with sub-kind `subKind`, as the main window
@@ -171,10 +150,13 @@ struct DevicePageRow {
     std::string_view lightConfigStem;  // + ".config" names the kind's light configuration
 };
 
-inline constexpr DevicePageRow kDevicePageRows[] = {
-    {8, 8, 0, -1, "XML\\DeviceXml\\mousedevice.xml", "velko_light"},
-    {126, 126, 0, -1, "XML\\DeviceXml\\keyboarddevice.xml", "velko_light"},
-    {15, 0, 0, -1, "XML\\DeviceXml\\mousepaddevice.xml", "velko_light"},
-    {13, 0, 0, -1, "XML\\DeviceXml\\ve6533device.xml", "velko_light"},
-};
+inline constexpr std::array<DevicePageRow, kDeviceKindCount> kDevicePageRows = [] {
+    std::array<DevicePageRow, kDeviceKindCount> rows{};
+    for (std::size_t i = 0; i < kDeviceKindCount; ++i) {
+        const DeviceKindInfo& kind = kDeviceKinds[i];
+        rows[i] = {kind.ledCount, kind.keyCount,   kind.powerState,
+                   kind.spare,    kind.pageLayout, kind.lightConfigStem};
+    }
+    return rows;
+}();
 static_assert(std::size(kDevicePageRows) == kKindPageRowCount);

@@ -6,6 +6,7 @@
 
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/NumberedName.h"
+#include "device/tables/DeviceKinds.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -29,7 +30,8 @@ std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view class
 CMousePageUI::CMousePageUI() : CMousePageUI(std::make_unique<CTavrinMouseDevice>()) {}
 
 CMousePageUI::CMousePageUI(std::unique_ptr<CTavrinMouseDevice> mouse)
-    : CDevicePageUI(std::move(mouse), "TavrinUSBDevice"), m_dpiPanel(Mouse(), *this) {}
+    : CDevicePageUI(std::move(mouse), KindInfo(DeviceKind::Mouse)->pageClass),
+      m_dpiPanel(Mouse(), *this) {}
 
 void CMousePageUI::BindKeyLayout() {
     BuildPanels();
