@@ -48,7 +48,7 @@ DeviceIcons DeviceIconsFor(std::string_view prefix) {
 CDeviceOptionUI::CDeviceOptionUI() : m_icons(DeviceIconsFor(kUnknownIcons.prefix)) {}
 
 CDeviceOptionUI::~CDeviceOptionUI() {
-    // The device outlives no entry of its own but may outlive this one in tests.
+    // Lets go of the device's listeners; a device whose page went first has none left.
     LinkDevice(nullptr);
 }
 
@@ -96,11 +96,12 @@ void CDeviceOptionUI::ApplyIcons() {
 }
 
 void CDeviceOptionUI::LinkDevice(CTavrinUSBDevice* device) {
-    if (m_device != nullptr) {
+    if (m_device != nullptr && !m_deviceLifetime.expired()) {
         m_device->SetReadStateListener({});
         m_device->Light().SetFramesWantedListener({});
     }
     m_device = device;
+    m_deviceLifetime = device != nullptr ? device->Lifetime() : std::weak_ptr<CTavrinUSBDevice*>();
     if (device == nullptr) return;
     // A sync report asks for a state read through the entry's timer 1002.
     device->SetReadStateListener([this](unsigned intervalMs) {

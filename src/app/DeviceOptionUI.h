@@ -4,6 +4,7 @@
 // device after an attach, repainting the key picture, reading the device back after a
 // change made on it, and the power status.
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -111,6 +112,7 @@ private:
 
     CControlUI* m_previewPanel = nullptr;
     CTavrinUSBDevice* m_device = nullptr;
+    std::weak_ptr<CTavrinUSBDevice*> m_deviceLifetime;  // the page may go first
     bool m_openPending = false;
     COptionUI* m_syncOption = nullptr;
     COptionUI* m_selectOption = nullptr;

@@ -167,6 +167,10 @@ public:
 
     // ---- Listeners, called on the UI thread ----
 
+    // Expires when the device is destroyed: a listener that outlives it checks this
+    // before it lets go of the device.
+    std::weak_ptr<CTavrinUSBDevice*> Lifetime() const { return m_aliveToken; }
+
     // The page that shows the device.
     void SetChangeListener(std::function<void(DeviceChange)> listener) {
         m_changeListener = std::move(listener);

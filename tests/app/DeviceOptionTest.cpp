@@ -165,6 +165,15 @@ TEST_F(DeviceOptionTest, LinkingTakesTheDevicesStateReadsAndTheEntryLetsGoOfItWh
     EXPECT_TRUE(device.calls.empty());
 }
 
+// The window may destroy a device's page before its entry.
+TEST_F(DeviceOptionTest, AnEntryOutlivingItsDeviceLetsGoWithoutTouchingIt) {
+    auto entry = BuildEntry();
+    auto device = std::make_unique<CCountingDevice>();
+    entry->LinkDevice(device.get());
+    device.reset();
+    entry.reset();  // a touch of the device would be a use after free (sanitizer builds)
+}
+
 TEST_F(DeviceOptionTest, ActivatingTheEntryOrClickingItsNameSelectsItAndReportsTheOption) {
     CDeviceOptionUI* entry = EntryInWindow();
     EXPECT_TRUE(entry->Activate());
