@@ -232,11 +232,14 @@ TEST(SimProgram, StateShowsTheRecordTheHostWroteAndTheDpiButton) {
     CTempFolder bus;
     ASSERT_FALSE(bus.Path().empty());
     EXPECT_EQ(RunSimState({}, bus.Path()).exitCode, 1);  // nothing running yet
+    CFolderWatch watch(bus.Path());
     CChildProcess simulator(ProgramFolder() + "tolmi-q318-sim", {"mouse", "--name", "m1"},
                             bus.Path());
     ASSERT_TRUE(simulator.Started());
     EXPECT_NE(WaitForState(bus.Path(), "stage 1: unused").find("active stage: 1"),
               std::string::npos);
+    // The state file is there before the mouse shows on the bus.
+    ASSERT_TRUE(watch.WaitUntil([&] { return CountJsonFiles(bus.Path()) == 2; }, 20000));
 
     // Stages 1 and 2 at indexes 8 and 16, stage 2 active, ff8000 and 0080ff; polling
     // index 1; static lighting, brightness 4, speed 0, colour 00ff00.
