@@ -150,10 +150,17 @@ protected:
     bool WaitFor(std::uint32_t msg, WPARAM slot, int count = 1, int timeoutMs = 2000) {
         return RunEventsUntil([&] { return m_recorder.Count(msg, slot) >= count; }, timeoutMs);
     }
-    // Lets the thread finish the pass that the last change started.
+    // Lets the thread finish the passes that the last change started. Passes run one at a
+    // time, and a change made here (a description nobody can read) starts another: once
+    // that one begins, the earlier ones are over. The first such pass sees all of the
+    // last change; the second shows that the first is over.
     void SettleAfterChange(std::uint64_t passesBefore) {
         ASSERT_TRUE(RunEventsUntil([&] { return m_discovery->PassCount() > passesBefore; }));
-        RunEventsUntil([] { return false; }, 30);
+        for (int round = 0; round < 2; ++round) {
+            const std::uint64_t passes = m_discovery->PassCount();
+            m_folder.Write("settle.json", "not a description " + std::to_string(round));
+            ASSERT_TRUE(RunEventsUntil([&] { return m_discovery->PassCount() > passes; }));
+        }
     }
 
     CTempFolder m_folder;
@@ -255,10 +262,7 @@ TEST_F(DeviceDiscoveryTest, StopEndsTheThreadWhileItWaitsForTheWindowToHandleASe
     Start(BusOptions());
     ASSERT_TRUE(PlugMouse());
     // No events are processed from here on: the thread sits in its send.
-    QElapsedTimer waited;
-    waited.start();
-    while (m_slots->ConnectedSlots().empty() && waited.elapsed() < 2000)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    WaitUntil([&] { return !m_slots->ConnectedSlots().empty(); }, 2000);
     ASSERT_FALSE(m_slots->ConnectedSlots().empty());
     QElapsedTimer stopping;
     stopping.start();

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/Events.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -39,8 +40,11 @@ TEST(ManualResetEvent, WaitTimesOutOrWakesWhenSet) {
     EXPECT_FALSE(event.Wait(20));
     EXPECT_GE(Clock::now() - start, 20ms);
 
+    // Set only once this thread sleeps in its wait, so the set has to wake it.
+    CThreadMark waiter;
+    waiter.Here();
     std::thread setter([&] {
-        std::this_thread::sleep_for(5ms);
+        EXPECT_TRUE(waiter.WaitUntilBlocked());
         event.Set();
     });
     EXPECT_TRUE(event.Wait(-1));
@@ -162,7 +166,11 @@ TEST(LightStepClock, StepsEvery15625Microseconds) {
 }
 
 TEST(LightStepClock, WaitsForTheNextStepOrTheStopEvent) {
-    const CLightStepClock clock;
+    // The real clock, shifted so that the next step begins half a millisecond from now:
+    // the wait is short, and a wait rounded down would end before the step.
+    const auto origin = Clock::now();
+    const CLightStepClock clock(
+        [origin] { return Clock::now() - origin + CLightStepClock::kStep - 500us; });
     CManualResetEvent stop;
     const std::uint64_t before = clock.Step();
     EXPECT_TRUE(clock.WaitNextStep(stop));

@@ -5,6 +5,7 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -35,20 +36,24 @@ protected:
     CTempEnvironment m_env;
 };
 
+// Starts the message tool and waits until its socket is in the bus folder; the socket
+// only appears there once it listens.
+void StartListener(QProcess& listener, const QStringList& arguments) {
+    ASSERT_TRUE(MakeFolders(BusFolder()));
+    CFolderWatch bus(BusFolder());
+    listener.start(Tool(), arguments);
+    ASSERT_TRUE(listener.waitForStarted(5000));
+    const std::string socket = BusFolder() + std::to_string(listener.processId()) + ".sock";
+    ASSERT_TRUE(bus.WaitUntil([&] { return fs::exists(socket); }))
+        << listener.readAllStandardError().toStdString();
+}
+
 TEST_F(MessageBusTest, ReachesAnotherProcess) {
     QProcess listener;
-    listener.start(Tool(), {"listen", "{TEST-EBF15}", "--count", "2", "--timeout", "10000"});
-    ASSERT_TRUE(listener.waitForStarted(5000));
-
-    // The listener is ready once a broadcast reaches it.
-    QElapsedTimer clock;
-    clock.start();
-    int reached = 0;
-    while (reached == 0 && clock.elapsed() < 5000 && listener.state() == QProcess::Running) {
-        reached = CMessageBus::Broadcast("{test-ebf15}", 5, -7);
-        if (reached == 0) QThread::msleep(5);
-    }
-    ASSERT_EQ(reached, 1) << listener.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        StartListener(listener, {"listen", "{TEST-EBF15}", "--count", "2", "--timeout", "10000"}));
+    ASSERT_EQ(CMessageBus::Broadcast("{test-ebf15}", 5, -7), 1)
+        << listener.readAllStandardError().toStdString();
     EXPECT_EQ(CMessageBus::Broadcast("{TEST-EBF15}", UINTPTR_MAX, INTPTR_MIN), 1);
 
     ASSERT_TRUE(listener.waitForFinished(5000));
@@ -73,7 +78,7 @@ TEST_F(MessageBusTest, AnotherProcessReachesThisOne) {
     ASSERT_TRUE(sender.waitForFinished(5000));
     EXPECT_EQ(sender.readAllStandardOutput().toStdString(), "1\n");
 
-    ASSERT_TRUE(RunEventsUntil([&] { return window.Count() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return window.Count() == 1; }));
     EXPECT_EQ(window.Received()[0].msg, number);
     EXPECT_EQ(window.Received()[0].wParam, 1u);
     EXPECT_EQ(window.Received()[0].lParam, 16);
@@ -109,8 +114,10 @@ TEST_F(MessageBusTest, IgnoresBadLinesAndUnknownNames) {
     for (const std::string& line : lines) socket.write(line.data(), qint64(line.size()));
     ASSERT_TRUE(socket.waitForBytesWritten(1000));
 
-    ASSERT_TRUE(RunEventsUntil([&] { return arrivals.size() == 2; }));
-    RunEventsFor(20);
+    // Lines are handled in order, so the last one arriving means all were read; what
+    // they posted to the window is delivered next.
+    ASSERT_TRUE(RunUntil([&] { return arrivals.size() == 2; }));
+    RunPending();
     EXPECT_EQ(arrivals[0].name, "{TEST-KNOWN}");
     EXPECT_EQ(arrivals[1].name, "{TEST-UNKNOWN-NAME}");
     EXPECT_EQ(arrivals.size(), 2u);
@@ -145,16 +152,10 @@ TEST_F(MessageBusTest, BroadcastRemovesDeadSockets) {
 
 TEST_F(MessageBusTest, BroadcastWorksFromAWorkerThread) {
     QProcess listener;
-    listener.start(Tool(), {"listen", "{TEST-WORKER}", "--count", "1", "--timeout", "10000"});
-    ASSERT_TRUE(listener.waitForStarted(5000));
+    ASSERT_NO_FATAL_FAILURE(
+        StartListener(listener, {"listen", "{TEST-WORKER}", "--count", "1", "--timeout", "10000"}));
     int reached = 0;
-    std::thread([&] {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (reached == 0 && std::chrono::steady_clock::now() < deadline) {
-            reached = CMessageBus::Broadcast("{TEST-WORKER}", 2, 3);
-            if (reached == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }).join();
+    std::thread([&] { reached = CMessageBus::Broadcast("{TEST-WORKER}", 2, 3); }).join();
     EXPECT_EQ(reached, 1);
     ASSERT_TRUE(listener.waitForFinished(5000));
     EXPECT_EQ(listener.readAllStandardOutput().toStdString(), "{TEST-WORKER} 2 3\n");

@@ -2,33 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "TestSupport.h"
 
 namespace {
-
-// Sets or clears one environment variable for the life of the object.
-class CScopedEnv {
-public:
-    CScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~CScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    CScopedEnv(const CScopedEnv&) = delete;
-    CScopedEnv& operator=(const CScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 TEST(Folders, FollowTheXdgVariables) {
     const CScopedEnv home("HOME", "/home/someone");
@@ -57,7 +35,7 @@ TEST(Folders, FollowTheXdgVariables) {
 TEST(Folders, RuntimeFolderIsMadePrivate) {
     const CTempEnvironment env;
     const std::string folder = RuntimeFolder();
-    EXPECT_EQ(folder, env.Root() + "/XDG_RUNTIME_DIR/tolmi-q318/");
+    EXPECT_EQ(folder, env.Root() + "/run/tolmi-q318/");
     struct stat info {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0) << "not created";
     EXPECT_EQ(info.st_mode & 0777, 0700u);

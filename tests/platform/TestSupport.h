@@ -1,68 +1,14 @@
 #pragma once
-// Helpers shared by the platform tests.
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
+// Helpers of the platform tests: a window that records its messages, on top of the
+// helpers all tests share.
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
-#include <string>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/WindowMessages.h"
-
-// Points the runtime, data and config folders at a fresh temporary folder for one test.
-class CTempEnvironment {
-public:
-    CTempEnvironment() {
-        std::string pattern = "/tmp/tolmi-platform-test-XXXXXX";
-        m_root = mkdtemp(pattern.data()) ? pattern : std::string();
-        for (const char* name : kVariables) {
-            const char* old = std::getenv(name);
-            m_saved.emplace_back(old ? std::optional<std::string>(old) : std::nullopt);
-            setenv(name, (m_root + "/" + name).c_str(), 1);
-        }
-    }
-    ~CTempEnvironment() {
-        for (std::size_t n = 0; n < std::size(kVariables); ++n) {
-            if (m_saved[n])
-                setenv(kVariables[n], m_saved[n]->c_str(), 1);
-            else
-                unsetenv(kVariables[n]);
-        }
-        std::error_code ignored;
-        if (!m_root.empty()) std::filesystem::remove_all(m_root, ignored);
-    }
-    CTempEnvironment(const CTempEnvironment&) = delete;
-    CTempEnvironment& operator=(const CTempEnvironment&) = delete;
-
-    const std::string& Root() const { return m_root; }
-
-private:
-    static constexpr const char* kVariables[] = {"XDG_RUNTIME_DIR", "XDG_DATA_HOME",
-                                                 "XDG_CONFIG_HOME"};
-    std::string m_root;
-    std::vector<std::optional<std::string>> m_saved;
-};
-
-// Runs the UI event loop until `done` holds or the time-out passes; returns `done()`.
-inline bool RunEventsUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-    return done();
-}
-
-inline void RunEventsFor(int ms) {
-    RunEventsUntil([] { return false; }, ms);
-}
+#include "tests/support/TestSupport.h"
 
 struct ReceivedMessage {
     std::uint32_t msg = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
@@ -26,7 +27,7 @@ TEST(PostMessage, ArrivesInOrderOnTheUiThread) {
     }).join();
     EXPECT_TRUE(target.Received().empty()) << "a post must not deliver at once";
 
-    ASSERT_TRUE(RunEventsUntil([&] { return target.Count() == 6; }));
+    ASSERT_TRUE(RunUntil([&] { return target.Count() == 6; }));
     EXPECT_EQ(MessagesOf(target), (std::vector<std::uint32_t>{101, 102, 103, 104, 105, 106}));
     for (const ReceivedMessage& m : target.Received()) EXPECT_TRUE(m.onUiThread);
 }
@@ -40,7 +41,7 @@ TEST(PostMessage, DropsMessagesOfAVanishedWindow) {
     PostMessage(kept.Window(), 3, 0, 0);
     gone.reset();  // pending message 2 now points at freed memory unless dropped
 
-    ASSERT_TRUE(RunEventsUntil([&] { return kept.Count() == 2; }));
+    ASSERT_TRUE(RunUntil([&] { return kept.Count() == 2; }));
     EXPECT_EQ(MessagesOf(kept), (std::vector<std::uint32_t>{1, 3}));
     EXPECT_FALSE(IsWindowHandleValid(goneWindow));
     EXPECT_FALSE(PostMessage(goneWindow, 4, 0, 0));
@@ -64,14 +65,18 @@ TEST(SendMessage, FromAWorkerWaitsUntilTheUiThreadHandledIt) {
     CManualResetEvent returned;
     LRESULT result = 0;
     bool handlerRanFirst = false;
+    CThreadMark sender;
     std::thread worker([&] {
+        sender.Here();
         result = SendMessage(target.Window(), 9, 40, 2);
         handlerRanFirst = handlerDone;
         returned.Set();
     });
-    EXPECT_FALSE(returned.Wait(30)) << "returned before the UI thread handled it";
+    // Blocked in the send while no event is handled here.
+    EXPECT_TRUE(sender.WaitUntilBlocked());
+    EXPECT_FALSE(returned.IsSet()) << "returned before the UI thread handled it";
 
-    ASSERT_TRUE(RunEventsUntil([&] { return returned.IsSet(); }));
+    ASSERT_TRUE(RunUntil([&] { return returned.IsSet(); }));
     worker.join();
     EXPECT_TRUE(handlerRanFirst);
     EXPECT_EQ(result, 42);
@@ -84,18 +89,21 @@ TEST(SendMessage, FromAWorkerReturnsZeroWhenAborted) {
     CManualResetEvent abort;
     CManualResetEvent returned;
     LRESULT result = -1;
+    CThreadMark sender;
     std::thread worker([&] {
+        sender.Here();
         result = SendMessage(target.Window(), 9, 40, 2, &abort);
         returned.Set();
     });
-    EXPECT_FALSE(returned.Wait(20));
+    EXPECT_TRUE(sender.WaitUntilBlocked());
+    EXPECT_FALSE(returned.IsSet());
     abort.Set();  // the UI thread is busy elsewhere, as when it waits for this thread
     EXPECT_TRUE(returned.Wait(2000));
     worker.join();
     EXPECT_EQ(result, 0);
 
     // The message is still handled late, and its completion must find live memory.
-    ASSERT_TRUE(RunEventsUntil([&] { return target.Count() == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return target.Count() == 1; }));
 }
 
 TEST(SendMessage, FromAWorkerToAnInvalidHandleReturnsAtOnce) {
@@ -115,7 +123,7 @@ TEST(UiPost, RunsOnTheUiThreadInOrderWithMessages) {
         });
         PostMessage(target.Window(), 3, 0, 0);
     }).join();
-    ASSERT_TRUE(RunEventsUntil([&] { return target.Count() == 3; }));
+    ASSERT_TRUE(RunUntil([&] { return target.Count() == 3; }));
     EXPECT_EQ(MessagesOf(target), (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_TRUE(callOnUiThread);
 }

@@ -21,19 +21,19 @@ TEST(WindowTimer, RepeatsUntilKilled) {
     ASSERT_TRUE(SetWindowTimer(target.Window(), 1, 10));
     ASSERT_TRUE(SetWindowTimer(target.Window(), 2, 10));
     KillWindowTimer(target.Window(), 1);
-    ASSERT_TRUE(RunEventsUntil([&] { return Ticks(target, 2).size() >= 3; }));
+    ASSERT_TRUE(RunUntil([&] { return Ticks(target, 2).size() >= 3; }));
     EXPECT_TRUE(Ticks(target, 1).empty());
 
     KillWindowTimer(target.Window(), 2);
     const std::size_t before = target.Count();
-    RunEventsFor(40);
+    RunTicks(10, 3);
     EXPECT_EQ(target.Count(), before);
 }
 
 TEST(WindowTimer, ShortIntervalsAreClamped) {
     CRecordingTarget target;
     ASSERT_TRUE(SetWindowTimer(target.Window(), 5, 1));
-    RunEventsFor(60);
+    RunTicks(10, 6);
     KillWindowTimer(target.Window(), 5);
     // About 6 at 10 ms; a 1 ms timer would tick dozens of times.
     EXPECT_LE(Ticks(target, 5).size(), 8u);
@@ -43,10 +43,10 @@ TEST(WindowTimer, ShortIntervalsAreClamped) {
 TEST(WindowTimer, SettingAgainRestartsTheInterval) {
     CRecordingTarget target;
     ASSERT_TRUE(SetWindowTimer(target.Window(), 3, 50));
-    RunEventsFor(30);
+    RunTicks(10, 3);
     const auto reset = Clock::now();
     ASSERT_TRUE(SetWindowTimer(target.Window(), 3, 50));
-    ASSERT_TRUE(RunEventsUntil([&] { return !Ticks(target, 3).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !Ticks(target, 3).empty(); }));
     KillWindowTimer(target.Window(), 3);
     // Not restarted, the first tick would come about 20 ms after the reset.
     EXPECT_GE(Ticks(target, 3)[0].at - reset, milliseconds(45));
@@ -58,8 +58,8 @@ TEST(WindowTimer, CanBeKilledFromItsOwnTick) {
         if (m.msg == Msg::Timer) KillWindowTimer(target.Window(), m.wParam);
     });
     ASSERT_TRUE(SetWindowTimer(target.Window(), 4, 10));
-    ASSERT_TRUE(RunEventsUntil([&] { return target.Count() == 1; }));
-    RunEventsFor(40);
+    ASSERT_TRUE(RunUntil([&] { return target.Count() == 1; }));
+    RunTicks(10, 3);
     EXPECT_EQ(target.Count(), 1u);
 }
 
@@ -67,7 +67,7 @@ TEST(WindowTimer, DiesWithItsWindow) {
     auto target = std::make_unique<CRecordingTarget>();
     ASSERT_TRUE(SetWindowTimer(target->Window(), 6, 10));
     target.reset();  // a tick now would reach freed memory
-    RunEventsFor(40);
+    RunTicks(10, 3);
 }
 
 TEST(WindowTimer, CanBeSetFromAWorker) {
@@ -75,11 +75,11 @@ TEST(WindowTimer, CanBeSetFromAWorker) {
     bool set = false;
     std::thread([&] { set = SetWindowTimer(target.Window(), 8, 10); }).join();
     EXPECT_TRUE(set);
-    ASSERT_TRUE(RunEventsUntil([&] { return !Ticks(target, 8).empty(); }));
+    ASSERT_TRUE(RunUntil([&] { return !Ticks(target, 8).empty(); }));
     std::thread([&] { KillWindowTimer(target.Window(), 8); }).join();
-    RunEventsFor(15);  // runs the queued kill
+    RunPending();  // runs the queued kill
     const std::size_t before = target.Count();
-    RunEventsFor(40);
+    RunTicks(10, 3);
     EXPECT_EQ(target.Count(), before);
     EXPECT_FALSE(SetWindowTimer(kNoWindow, 8, 10));
 }

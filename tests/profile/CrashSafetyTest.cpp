@@ -1,6 +1,7 @@
 // A process that rewrites a profile in a loop is killed at random moments; the file must
 // always hold one complete profile, never a mix or a fragment.
 #include <signal.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,17 @@ Json::Value Record(int generation) {
     return record;
 }
 
+// Arms a one-shot timer whose signal ends the process without any clean-up, as a kill does.
+void DieAfter(int microseconds) {
+    signal(SIGALRM, SIG_DFL);
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &alarm, nullptr);
+    const itimerval once{{0, 0}, {0, microseconds}};
+    setitimer(ITIMER_REAL, &once, nullptr);
+}
+
 [[noreturn]] void RewriteForever(const std::string& path) {
     CBasicProfiledata profile;
     profile.SetProfilePath(path);
@@ -49,17 +61,25 @@ TEST(CrashSafety, KilledWriterNeverLeavesAPartialProfile) {
     const Json::Value records[2] = {Record(0), Record(1)};
 
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 4000);
+    // A timer of zero microseconds would never fire.
+    std::uniform_int_distribution<int> delayMicroseconds(1, 4000);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     int kills = 0;
     for (; kills < 200 && std::chrono::steady_clock::now() < deadline; ++kills) {
+        // Drawn before the fork, so the sequence goes on in this process.
+        const int delay = delayMicroseconds(random);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) RewriteForever(path);
-        ::usleep(static_cast<useconds_t>(delayMicroseconds(random)));
-        ::kill(child, SIGKILL);
+        if (child == 0) {
+            // The writer's own timer ends it, so this process only waits for the end.
+            DieAfter(delay);
+            RewriteForever(path);
+        }
+        const bool ended = WaitForExit(child);
+        if (!ended) ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(ended) << "the writer's timer did not end it";
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
 
         Json::Value root;

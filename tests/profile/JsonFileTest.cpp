@@ -8,6 +8,8 @@
 
 #include <json/reader.h>
 
+#include <fstream>
+
 #include "ProfileTestSupport.h"
 
 namespace {
@@ -30,7 +32,7 @@ TEST(WriteJsonFile, WritesStyledTextAndOneNewline) {
     root["Device"][0]["List"].append(1);
     root["Device"][0]["List"].append(2);
     ASSERT_TRUE(WriteJsonFile(path, root));
-    EXPECT_EQ(Slurp(path),
+    EXPECT_EQ(ReadText(path),
               "{\n"
               "   \"Device\" : [\n"
               "      {\n"
@@ -50,7 +52,7 @@ TEST(WriteJsonFile, WritesStyledTextAndOneNewline) {
 TEST(WriteJsonFile, ReplacementKeepsTheFileMode) {
     CTempFolder folder;
     const std::string path = folder / "p.Json";
-    Spit(path, "{}");
+    WriteText(path, "{}");
     std::filesystem::permissions(
         path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_TRUE(WriteJsonFile(path, Json::Value(Json::objectValue)));
@@ -61,9 +63,9 @@ TEST(WriteJsonFile, ReplacementKeepsTheFileMode) {
 TEST(WriteJsonFile, StaleTemporaryFileIsReplaced) {
     CTempFolder folder;
     const std::string path = folder / "p.Json";
-    Spit(path + ".tmp", "half a fi");
+    WriteText(path + ".tmp", "half a fi");
     ASSERT_TRUE(WriteJsonFile(path, Json::Value(Json::objectValue)));
-    EXPECT_EQ(Slurp(path), "{}\n\n");
+    EXPECT_EQ(ReadText(path), "{}\n\n");
     EXPECT_FALSE(Exists(path + ".tmp"));
 }
 
@@ -82,7 +84,7 @@ TEST(WriteJsonFile, FullDiskKeepsTheOldFileAndFails) {
     CTempFolder folder;
     const std::string path = folder / "p.Json";
     const std::string original = "{\n   \"profilename\" : \"kept\"\n}\n\n";
-    Spit(path, original);
+    WriteText(path, original);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -97,7 +99,7 @@ TEST(WriteJsonFile, FullDiskKeepsTheOldFileAndFails) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
-    EXPECT_EQ(Slurp(path), original);
+    EXPECT_EQ(ReadText(path), original);
     EXPECT_FALSE(Exists(path + ".tmp"));
 }
 
@@ -117,17 +119,17 @@ TEST(WriteJsonFile, KeepsACopyOfAFileItCouldNotParse) {
         SCOPED_TRACE(c.name);
         CTempFolder folder;
         const std::string path = folder / "p.Json";
-        Spit(path, c.bytes);
+        WriteText(path, c.bytes);
         ASSERT_TRUE(WriteJsonFile(path, Json::Value(Json::objectValue)));
-        EXPECT_EQ(Slurp(path + ".bad"), c.bytes);
-        EXPECT_EQ(Slurp(path), "{}\n\n");
+        EXPECT_EQ(ReadText(path + ".bad"), c.bytes);
+        EXPECT_EQ(ReadText(path), "{}\n\n");
     }
 }
 
 TEST(WriteJsonFile, GoodFileIsReplacedWithoutACopy) {
     CTempFolder folder;
     const std::string path = folder / "p.Json";
-    Spit(path, "{\"a\":1}");
+    WriteText(path, "{\"a\":1}");
     ASSERT_TRUE(WriteJsonFile(path, Json::Value(Json::objectValue)));
     EXPECT_FALSE(Exists(path + ".bad"));
 }
@@ -150,7 +152,7 @@ TEST(ReadJsonFile, OutcomesOfBadFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTempFolder folder;
-        Spit(folder / "f.Json", c.bytes);
+        WriteText(folder / "f.Json", c.bytes);
         Json::Value root(5);
         EXPECT_EQ(ReadJsonFileResult(folder / "f.Json", root), c.expected);
         EXPECT_EQ(root.isNull(), c.expected != FileReadResult::Ok);
@@ -190,13 +192,13 @@ TEST(ReadFileText, ReadsWhatIsThereNotWhatTheSizeSays) {
 
 TEST(CopyWholeFile, UnreadableSourceLeavesTheTarget) {
     CTempFolder folder;
-    Spit(folder / "target", "old");
+    WriteText(folder / "target", "old");
     EXPECT_FALSE(CopyWholeFile(folder / "missing", folder / "target"));
     EXPECT_FALSE(CopyWholeFile(folder.Path(), folder / "target"));
-    EXPECT_EQ(Slurp(folder / "target"), "old");
-    Spit(folder / "source", std::string("new\0bytes\xff", 10));
+    EXPECT_EQ(ReadText(folder / "target"), "old");
+    WriteText(folder / "source", std::string("new\0bytes\xff", 10));
     EXPECT_TRUE(CopyWholeFile(folder / "source", folder / "target"));
-    EXPECT_EQ(Slurp(folder / "target"), Slurp(folder / "source"));
+    EXPECT_EQ(ReadText(folder / "target"), ReadText(folder / "source"));
 }
 
 TEST(FileText, Utf8BothWaysAndLatin1ForInvalidBytes) {
@@ -235,11 +237,11 @@ TEST(FileText, NonAsciiNameSurvivesAWriteAndRead) {
 TEST(FileText, InvalidBytesAreWrittenAsTheirLatin1Reading) {
     CTempFolder folder;
     const std::string path = folder / "p.Json";
-    Spit(path, "{\"profilename\":\"\xE4rger\",\"\xDC\":[\"\xFF\"]}");
+    WriteText(path, "{\"profilename\":\"\xE4rger\",\"\xDC\":[\"\xFF\"]}");
     Json::Value root;
     ASSERT_TRUE(ReadJsonFile(path, root));
     ASSERT_TRUE(WriteJsonFile(path, root));
-    EXPECT_EQ(Slurp(path),
+    EXPECT_EQ(ReadText(path),
               "{\n   \"profilename\" : \"\\u00e4rger\",\n   \"\\u00dc\" : [ \"\\u00ff\" ]\n}\n\n");
 }
 

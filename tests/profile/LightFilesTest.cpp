@@ -1,12 +1,12 @@
 #include "profile/LightFiles.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "SectionTestJson.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -61,22 +61,10 @@ TEST(LightFiles, ReadLightListMarksNullElements) {
 
 class EffectFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() /
-                   ("tolmi_light_" + std::to_string(::getpid()) + "_" +
-                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_folder, ignored);
-    }
-    void Write(const std::string& name, const std::string& text) {
-        std::ofstream(m_folder / name) << text;
-    }
-    std::string Folder() const { return m_folder.string() + "/"; }
+    void Write(const std::string& name, const std::string& text) { m_folder.Write(name, text); }
+    std::string Folder() const { return m_folder.Path() + "/"; }
 
-    fs::path m_folder;
+    CTempFolder m_folder;
     // Custom modes of the mouse (device index 1); row 0 belongs to another device.
     const Json::Value m_config = ParseTestJson(R"({"LightInfo":[
         [{"LightName":"kb","Guid":"kb"}],
@@ -136,7 +124,7 @@ TEST_F(EffectFiles, EffectFolderIsTheStartDirectory) {
     const std::string start = EffectFolder();
     ASSERT_FALSE(start.empty());
     const fs::path before = fs::current_path();
-    fs::current_path(m_folder);  // as an open or save dialog does
+    fs::current_path(m_folder.Path());  // as an open or save dialog does
     EXPECT_EQ(EffectFolder(), start);
     fs::current_path(before);
     EXPECT_EQ(fs::path(start), fs::path(before.string() + "/"));

@@ -6,8 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
-
 #include "ProfileTestSupport.h"
 #include "profile/JsonFile.h"
 
@@ -18,21 +16,14 @@ namespace {
 // A store in a fresh folder whose macros get the identifiers g1, g2, ...
 class MacroStoreTest : public testing::Test {
 protected:
-    void SetUp() override {
-        m_root = fs::path(testing::TempDir()) /
-                 ("macro_store_" + std::to_string(::getpid()) + "_" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "store");
-    }
-    void TearDown() override { fs::remove_all(m_root); }
+    void SetUp() override { fs::create_directories(m_root / "store"); }
 
-    std::string Folder() const { return (m_root / "store").string() + "/"; }
+    std::string Folder() const { return m_root / "store/"; }
     CMacroStore Store() {
         return CMacroStore(Folder(), "macro.config",
                            [this] { return "g" + std::to_string(++m_guids); });
     }
-    fs::path m_root;
+    CTempFolder m_root;
     int m_guids = 0;
 };
 
@@ -149,15 +140,15 @@ TEST_F(MacroStoreTest, ImportTakesOnlyMacroFilesAndCopiesThemExactly) {
         SCOPED_TRACE(c.label);
         const fs::path source = m_root / "import.mac";
         fs::remove(source);
-        if (c.content) Spit(source, *c.content);
+        if (c.content) WriteText(source, *c.content);
         EXPECT_EQ(store.Import(source.string()), -1);
         EXPECT_TRUE(store.List().empty());
     }
-    Spit(m_root / "good.mac", macro);
-    ASSERT_EQ(store.Import((m_root / "good.mac").string()), 0);
+    WriteText(m_root / "good.mac", macro);
+    ASSERT_EQ(store.Import(m_root / "good.mac"), 0);
     const MacroInfo info = store.List()[0];
     EXPECT_EQ(info.name, "macro_1");
-    EXPECT_EQ(Slurp(Folder() + info.guid + ".mac"), macro);
+    EXPECT_EQ(ReadText(Folder() + info.guid + ".mac"), macro);
     EXPECT_EQ(store.Events(0), (std::vector<MacroEvent>{{10, 5, "down", 7}}));
 }
 
@@ -165,20 +156,21 @@ TEST_F(MacroStoreTest, ExportCopiesExactlyAndFailureKeepsTheTarget) {
     CMacroStore store = Store();
     ASSERT_EQ(store.Add(), 0);
     const fs::path target = m_root / "out.mac";
-    Spit(target, "keep me");
+    WriteText(target, "keep me");
     EXPECT_FALSE(store.Export(0, target.string()));  // no ".mac" file yet
     EXPECT_FALSE(store.Export(3, target.string()));
-    EXPECT_EQ(Slurp(target), "keep me");
+    EXPECT_EQ(ReadText(target), "keep me");
 
     ASSERT_TRUE(store.Save(0, std::vector<MacroEvent>{{1, 1, "down", 10}}));
     ASSERT_TRUE(store.Export(0, target.string()));
-    EXPECT_EQ(Slurp(target), Slurp(Folder() + "g1.mac"));
+    EXPECT_EQ(ReadText(target), ReadText(Folder() + "g1.mac"));
     ASSERT_EQ(store.Import(target.string()), 1);
     EXPECT_EQ(store.Events(1), store.Events(0));
 }
 
 TEST_F(MacroStoreTest, IdentifiersThatLeaveTheFolderAreNeverUsed) {
-    Spit(m_root / "victim.mac", R"({"Events": [{"Type": 10, "Button": 4, "Action": "down"}]})");
+    WriteText(m_root / "victim.mac",
+              R"({"Events": [{"Type": 10, "Button": 4, "Action": "down"}]})");
     const char* const guids[] = {"../victim", "..", "/tmp/victim", "a/b", "", "x\\..\\victim"};
     for (const char* guid : guids) {
         SCOPED_TRACE(guid);
@@ -190,7 +182,7 @@ TEST_F(MacroStoreTest, IdentifiersThatLeaveTheFolderAreNeverUsed) {
         EXPECT_EQ(store.MacroFilePath(guid), "");
         EXPECT_TRUE(store.Events(0).empty());
         EXPECT_FALSE(store.Save(0, std::vector<MacroEvent>{{10, 4, "up", 0}}));
-        EXPECT_FALSE(store.Export(0, (m_root / "out.mac").string()));
+        EXPECT_FALSE(store.Export(0, m_root / "out.mac"));
         EXPECT_FALSE(fs::exists(m_root / "out.mac"));
         EXPECT_TRUE(store.Delete(0));  // the entry goes, the outside file stays
         EXPECT_TRUE(store.List().empty());
@@ -214,7 +206,7 @@ TEST_F(MacroStoreTest, WrongTypedListsReadAsWhatTheyHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.list);
-        Spit(Folder() + "macro.config", c.list);
+        WriteText(Folder() + "macro.config", c.list);
         CMacroStore store = Store();
         EXPECT_EQ(store.Names(), c.names);
         for (int i = 0; i < static_cast<int>(c.names.size()); ++i)
@@ -233,7 +225,7 @@ TEST_F(MacroStoreTest, WrongTypedMacroFilesReadAsEmpty) {
         list["MacroInfo"][0]["MacroName"] = "m";
         list["MacroInfo"][0]["Guid"] = "g";
         ASSERT_TRUE(WriteJsonFile(Folder() + "macro.config", list));
-        Spit(Folder() + "g.mac", file);
+        WriteText(Folder() + "g.mac", file);
         EXPECT_TRUE(Store().Events(0).empty());
     }
 }

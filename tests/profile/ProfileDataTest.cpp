@@ -1,6 +1,7 @@
 #include "profile/ProfileData.h"
 
 #include <cstdlib>
+#include <fstream>
 
 #include "ProfileTestSupport.h"
 #include "platform/Platform.h"
@@ -18,7 +19,7 @@ const char* const kDefaultProfile = R"({
 class ProfileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Spit(m_folder / "mouse.Json", kDefaultProfile);
+        WriteText(m_folder / "mouse.Json", kDefaultProfile);
         m_profile.SetDefaultProfilePath(m_folder / "mouse.Json");
         m_profile.SetProfilePath(m_path);
     }
@@ -29,7 +30,7 @@ protected:
     }
     Json::Value FileRoot() {
         Json::Value root;
-        EXPECT_TRUE(ReadJsonFile(m_path, root)) << Slurp(m_path);
+        EXPECT_TRUE(ReadJsonFile(m_path, root)) << ReadText(m_path);
         return root;
     }
 
@@ -51,10 +52,10 @@ TEST_F(ProfileFixture, MissingFileIsCreatedFromTheDefaultRecord) {
 TEST_F(ProfileFixture, ExistingRecordIsLoadedAndTheFileLeftAlone) {
     const std::string text =
         R"({"Device":[{"DPIStages":{"StageActive":4}}],"profilename":"Mine","x":1})";
-    Spit(m_path, text);
+    WriteText(m_path, text);
     EXPECT_EQ(
         JsonInt(JsonObject(m_profile.LoadDeviceRecord(m_path), "DPIStages"), "StageActive", -1), 4);
-    EXPECT_EQ(Slurp(m_path), text);
+    EXPECT_EQ(ReadText(m_path), text);
 }
 
 // Every file that holds no usable record falls back to the default one, and nothing throws.
@@ -82,14 +83,14 @@ TEST_F(ProfileFixture, BadFilesFallBackToTheDefaultRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(m_path + ".bad");
-        Spit(m_path, c.bytes);
+        WriteText(m_path, c.bytes);
         EXPECT_EQ(m_profile.LoadDeviceRecord(m_path), DefaultRecord());
         const Json::Value root = FileRoot();
         EXPECT_EQ(root["Device"][0], DefaultRecord());
         EXPECT_EQ(root.isMember("profilename"), c.keepsMembers);
         EXPECT_EQ(Exists(m_path + ".bad"), c.keepsCopy);
         if (c.keepsCopy) {
-            EXPECT_EQ(Slurp(m_path + ".bad"), c.bytes);
+            EXPECT_EQ(ReadText(m_path + ".bad"), c.bytes);
         }
     }
 }
@@ -106,12 +107,12 @@ TEST_F(ProfileFixture, FileAboveTheSizeLimitIsKeptAndReplaced) {
 }
 
 TEST_F(ProfileFixture, SaveRecordKeepsTheOtherMembers) {
-    Spit(m_path, R"({"profilename":"Mine","profileUUID":"2022_02_01_09_05_03_007",
+    WriteText(m_path, R"({"profilename":"Mine","profileUUID":"2022_02_01_09_05_03_007",
                     "Unknown":[1,2],"Device":[{"DPIStages":{"StageActive":0}}]})");
     m_profile.LoadDeviceRecord(m_path);
     JsonObjectMember(m_profile.DeviceRecord(), "DPIStages")["StageActive"] = 3;
     ASSERT_TRUE(m_profile.SaveRecord());
-    EXPECT_EQ(Slurp(m_path),
+    EXPECT_EQ(ReadText(m_path),
               "{\n"
               "   \"Device\" : [\n"
               "      {\n"
@@ -128,12 +129,12 @@ TEST_F(ProfileFixture, SaveRecordKeepsTheOtherMembers) {
 
 // A save reuses the document it last read or wrote only while the file is unchanged.
 TEST_F(ProfileFixture, SaveKeepsWhatAnotherWriterChangedMeanwhile) {
-    Spit(m_path, R"({"profilename":"Mine","Device":[{"a":1}]})");
+    WriteText(m_path, R"({"profilename":"Mine","Device":[{"a":1}]})");
     m_profile.LoadDeviceRecord(m_path);
     ASSERT_TRUE(m_profile.SaveRecord());
     Json::Value renamed = FileRoot();
     renamed["profilename"] = "Lent";  // same size, rewritten in place
-    Spit(m_path, StyledJsonText(renamed));
+    WriteText(m_path, StyledJsonText(renamed));
     // An editor saving later; the clock tick may be coarser than this test.
     std::filesystem::last_write_time(
         m_path, std::filesystem::last_write_time(m_path) + std::chrono::seconds(1));
@@ -164,17 +165,17 @@ TEST_F(ProfileFixture, RepeatedSavesKeepTheRecordInMemoryAndInEveryElement) {
 
 TEST_F(ProfileFixture, SaveOverAnUnparsableFileKeepsACopyAndWritesOnlyDevice) {
     const std::string broken = R"({"profilename":"Mine","Device":[{"a":1},]})";
-    Spit(m_path, broken);
+    WriteText(m_path, broken);
     m_profile.DeviceRecord()["a"] = 2;
     ASSERT_TRUE(m_profile.SaveRecord());
-    EXPECT_EQ(Slurp(m_path + ".bad"), broken);
+    EXPECT_EQ(ReadText(m_path + ".bad"), broken);
     Json::Value expected;
     expected["Device"][0]["a"] = 2;
     EXPECT_EQ(FileRoot(), expected);
 }
 
 TEST_F(ProfileFixture, RestoringDefaultsChangesOnlyTheRecord) {
-    Spit(m_path, R"({"profilename":"Mine","profileUUID":"u","Device":[{"a":1}]})");
+    WriteText(m_path, R"({"profilename":"Mine","profileUUID":"u","Device":[{"a":1}]})");
     m_profile.LoadDeviceRecord(m_path);
     m_profile.LoadDeviceRecord(m_profile.GetDefaultProfilePath());
     ASSERT_TRUE(m_profile.SaveRecord());
@@ -222,14 +223,14 @@ TEST_F(ProfileFixture, PathsAndFailedSaves) {
 TEST_F(ProfileFixture, PathsLeavingTheFolderAreNeitherReadNorWritten) {
     std::filesystem::create_directory(m_folder / "kind");
     const std::string outside = m_folder / "victim.Json";
-    Spit(outside, R"({"Device":[{"secret":1}]})");
+    WriteText(outside, R"({"Device":[{"secret":1}]})");
     for (const std::string& path : {m_folder / "kind/../victim.Json", m_folder / "kind/../x.Json",
                                     m_folder / "kind/a b.Json", m_folder / "kind/"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(m_profile.LoadDeviceRecord(path), DefaultRecord());
         EXPECT_FALSE(m_profile.WriteRecord(Json::Value(), path));
     }
-    EXPECT_EQ(Slurp(outside), R"({"Device":[{"secret":1}]})");
+    EXPECT_EQ(ReadText(outside), R"({"Device":[{"secret":1}]})");
     EXPECT_FALSE(Exists(m_folder / "x.Json"));
     EXPECT_TRUE(IsPlainFilePath(m_folder / "kind/2022_02_01_09_05_03_007.Json"));
 }
@@ -246,20 +247,16 @@ TEST(MakeProfileDocument, SetsTheEnvelopeOverACopyOfTheDefault) {
 }
 
 TEST(ProfileFolders, LiveUnderTheUserDataFolder) {
-    CTempFolder data;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_DATA_HOME", (data / "share").c_str(), 1);
-    const std::string expected = data / "share/TOLMI Q318 Driver/HD/";
-    EXPECT_EQ(GetProfileFolder(kKindNameHeadset), expected);
-    EXPECT_TRUE(std::filesystem::is_directory(expected));
-    EXPECT_EQ(GetProfileFolder(kKindNameHeadset), expected);  // second time: nothing new
-    EXPECT_EQ(GetProfileFolder("../escape"), "");
-    EXPECT_FALSE(Exists(data / "share/escape"));
-    if (old)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
+    {
+        CTempFolder data;
+        const CScopedEnv dataHome("XDG_DATA_HOME", data / "share");
+        const std::string expected = data / "share/TOLMI Q318 Driver/HD/";
+        EXPECT_EQ(GetProfileFolder(kKindNameHeadset), expected);
+        EXPECT_TRUE(std::filesystem::is_directory(expected));
+        EXPECT_EQ(GetProfileFolder(kKindNameHeadset), expected);  // second time: nothing new
+        EXPECT_EQ(GetProfileFolder("../escape"), "");
+        EXPECT_FALSE(Exists(data / "share/escape"));
+    }
 
     EXPECT_EQ(DefaultProfilePathIn("/opt/q318/DefaultData/", kKindNameMousePad),
               "/opt/q318/DefaultData/MousePad.Json");

@@ -16,11 +16,12 @@ LocalTime FixedTime() {
 class ProfileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Spit(m_folder / "mouse.Json",
-             "{\"Device\":[{\"ReportStages\":{\"StageActive\":3}}],\"profilename\":\"default\"}");
+        WriteText(
+            m_folder / "mouse.Json",
+            "{\"Device\":[{\"ReportStages\":{\"StageActive\":3}}],\"profilename\":\"default\"}");
     }
     CProfileList MakeList() {
-        return CProfileList(m_folder.Path(), m_folder / "mouse.Json", FixedTime);
+        return CProfileList(m_folder.Path() + "/", m_folder / "mouse.Json", FixedTime);
     }
 
     CTempFolder m_folder;
@@ -30,7 +31,7 @@ TEST_F(ProfileListTest, AMissingListIsMadeWithOneProfileCopiedFromTheDefault) {
     CProfileList list = MakeList();
     ASSERT_TRUE(list.Init());
 
-    EXPECT_EQ(Slurp(m_folder / "ProfileList.ini"),
+    EXPECT_EQ(ReadText(m_folder / "ProfileList.ini"),
               "{\n"
               "   \"profilelist\" : [\n"
               "      {\n"
@@ -42,7 +43,7 @@ TEST_F(ProfileListTest, AMissingListIsMadeWithOneProfileCopiedFromTheDefault) {
               "   ],\n"
               "   \"profileselect\" : 0\n"
               "}\n\n");
-    EXPECT_EQ(Slurp(m_folder / "2026_12_13_10_20_30_045.Json"),
+    EXPECT_EQ(ReadText(m_folder / "2026_12_13_10_20_30_045.Json"),
               "{\n"
               "   \"Device\" : [\n"
               "      {\n"
@@ -61,8 +62,8 @@ TEST_F(ProfileListTest, AMissingListIsMadeWithOneProfileCopiedFromTheDefault) {
 }
 
 TEST_F(ProfileListTest, AnEmptyListIsMadeAnewAndOtherMembersStay) {
-    Spit(m_folder / "ProfileList.ini",
-         "{\"profilelist\":[],\"profileselect\":4,\"note\":\"kept\"}");
+    WriteText(m_folder / "ProfileList.ini",
+              "{\"profilelist\":[],\"profileselect\":4,\"note\":\"kept\"}");
     CProfileList list = MakeList();
     ASSERT_TRUE(list.Init());
     Json::Value document;
@@ -78,12 +79,12 @@ TEST_F(ProfileListTest, AnEmptyListIsMadeAnewAndOtherMembersStay) {
 TEST_F(ProfileListTest, AStoredSelectionOutsideTheListSelectsTheFirst) {
     for (const char* stored : {"-1", "99", "\"2\"", "1.5"}) {
         SCOPED_TRACE(stored);
-        Spit(m_folder / "ProfileList.ini",
-             std::string("{\"profilelist\":[") +
-                 "{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"}," +
-                 "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}," +
-                 "{\"profilename\":\"c\",\"profileUUID\":\"uuid_c\"}],\"profileselect\":" + stored +
-                 "}");
+        WriteText(m_folder / "ProfileList.ini",
+                  std::string("{\"profilelist\":[") +
+                      "{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"}," +
+                      "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}," +
+                      "{\"profilename\":\"c\",\"profileUUID\":\"uuid_c\"}],\"profileselect\":" +
+                      stored + "}");
         CProfileList list = MakeList();
         ASSERT_TRUE(list.Init());
         EXPECT_EQ(list.StoredSelection(), 0);
@@ -97,20 +98,20 @@ TEST_F(ProfileListTest, AStoredSelectionOutsideTheListSelectsTheFirst) {
 }
 
 TEST_F(ProfileListTest, SelectingStoresTheIndexAndOnlyEntriesCanBeSelected) {
-    Spit(m_folder / "ProfileList.ini",
-         "{\"profilelist\":[{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"},"
-         "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}],\"profileselect\":0}");
+    WriteText(m_folder / "ProfileList.ini",
+              "{\"profilelist\":[{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"},"
+              "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}],\"profileselect\":0}");
     CProfileList list = MakeList();
     ASSERT_TRUE(list.Init());
     ASSERT_TRUE(list.Select(1));
     EXPECT_EQ(list.SelectedUUID(), "uuid_b");
-    const std::string stored = Slurp(m_folder / "ProfileList.ini");
+    const std::string stored = ReadText(m_folder / "ProfileList.ini");
     EXPECT_NE(stored.find("\"profileselect\" : 1"), std::string::npos) << stored;
 
     EXPECT_FALSE(list.Select(2));
     EXPECT_FALSE(list.Select(-1));
     EXPECT_EQ(list.SelectedUUID(), "uuid_b");
-    EXPECT_EQ(Slurp(m_folder / "ProfileList.ini"), stored);
+    EXPECT_EQ(ReadText(m_folder / "ProfileList.ini"), stored);
 }
 
 // Every start selects the stored profile; the list file is then left as it is.
@@ -118,12 +119,12 @@ TEST_F(ProfileListTest, SelectingTheStoredProfileLeavesTheFileAlone) {
     const std::string handWritten =
         "{\"profilelist\":[{\"profilename\":\"a\",\"profileUUID\":\"uuid_a\"},"
         "{\"profilename\":\"b\",\"profileUUID\":\"uuid_b\"}],\"profileselect\":1}";
-    Spit(m_folder / "ProfileList.ini", handWritten);
+    WriteText(m_folder / "ProfileList.ini", handWritten);
     CProfileList list = MakeList();
     ASSERT_TRUE(list.Init());
     ASSERT_TRUE(list.Select(list.StoredSelection()));
     EXPECT_EQ(list.SelectedUUID(), "uuid_b");
-    EXPECT_EQ(Slurp(m_folder / "ProfileList.ini"), handWritten);
+    EXPECT_EQ(ReadText(m_folder / "ProfileList.ini"), handWritten);
 }
 
 TEST(ProfileListInAMissingFolder, ReportsTheFailedWrites) {

@@ -143,17 +143,17 @@ TEST_F(ShootFilesTest, WriteIntoMissingFileStartsFromTheFactoryFile) {
 
 TEST_F(ShootFilesTest, RestoreCopiesFactoryFilesOnlyWhereNeeded) {
     for (int gun = 0; gun < kShootGunCount; ++gun) PutFactory(gun, kPull);
-    Spit(Gun(1), "not json");
+    WriteText(Gun(1), "not json");
     Json::Value own = StillShootDocument();
     ASSERT_TRUE(WriteJsonFile(Gun(2).string(), own));
-    const std::string ownBytes = Slurp(Gun(2));
+    const std::string ownBytes = ReadText(Gun(2));
     CShootFiles files = Files();
     EXPECT_EQ(files.RestoreMissing(), 3);
-    EXPECT_EQ(Slurp(Gun(0)), Slurp(Factory(0)));
-    EXPECT_EQ(Slurp(Gun(1)), Slurp(Factory(1)));
-    EXPECT_EQ(Slurp(Gun(1).string() + ".bad"), "not json");
-    EXPECT_EQ(Slurp(Gun(2)), ownBytes);
-    EXPECT_EQ(Slurp(Gun(3)), Slurp(Factory(3)));
+    EXPECT_EQ(ReadText(Gun(0)), ReadText(Factory(0)));
+    EXPECT_EQ(ReadText(Gun(1)), ReadText(Factory(1)));
+    EXPECT_EQ(ReadText(Gun(1).string() + ".bad"), "not json");
+    EXPECT_EQ(ReadText(Gun(2)), ownBytes);
+    EXPECT_EQ(ReadText(Gun(3)), ReadText(Factory(3)));
 }
 
 TEST_F(ShootFilesTest, FailedCopiesLeaveTheTargetAsItWas) {
@@ -162,8 +162,8 @@ TEST_F(ShootFilesTest, FailedCopiesLeaveTheTargetAsItWas) {
     const fs::path gone = m_root / "gone.shoot";
     const fs::path png = m_root / "picture.shoot";
     const fs::path wrongEvents = m_root / "object.shoot";
-    Spit(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
-    Spit(wrongEvents, R"({"Events": {"Type": 1}})");
+    WriteText(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    WriteText(wrongEvents, R"({"Events": {"Type": 1}})");
     struct Case {
         const char* label;
         std::function<bool(CShootFiles&)> copy;
@@ -178,18 +178,18 @@ TEST_F(ShootFilesTest, FailedCopiesLeaveTheTargetAsItWas) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        Spit(Gun(0), original);
+        WriteText(Gun(0), original);
         CShootFiles files = Files();
         EXPECT_FALSE(c.copy(files));
-        EXPECT_EQ(Slurp(Gun(0)), original);
+        EXPECT_EQ(ReadText(Gun(0)), original);
     }
 
     // Export of a gun whose file is missing keeps the chosen file.
     const fs::path target = m_root / "export.shoot";
-    Spit(target, "keep");
+    WriteText(target, "keep");
     EXPECT_FALSE(Files().Export(3, target.string()));
     EXPECT_FALSE(Files().Export(0, ""));
-    EXPECT_EQ(Slurp(target), "keep");
+    EXPECT_EQ(ReadText(target), "keep");
     // A restore that finds no factory file leaves a missing gun file missing.
     Files().RestoreMissing();
     EXPECT_FALSE(fs::exists(Gun(3)));
@@ -200,9 +200,9 @@ TEST_F(ShootFilesTest, ExportThenImportReproducesTheFile) {
     ASSERT_TRUE(files.WriteBullet(0, 5, kPull));
     const fs::path exported = m_root / "out.shoot";
     ASSERT_TRUE(files.Export(0, exported.string()));
-    EXPECT_EQ(Slurp(exported), Slurp(Gun(0)));
+    EXPECT_EQ(ReadText(exported), ReadText(Gun(0)));
     ASSERT_TRUE(files.Import(exported.string(), 3));
-    EXPECT_EQ(Slurp(Gun(3)), Slurp(Gun(0)));
+    EXPECT_EQ(ReadText(Gun(3)), ReadText(Gun(0)));
     EXPECT_EQ(files.ReadBullet(3, 5), kPull);
 }
 
@@ -224,7 +224,7 @@ TEST(FactoryShootFiles, AreWholePatternsInTheWritersFormat) {
     for (int gun = 0; gun < kShootGunCount; ++gun) {
         SCOPED_TRACE(gun);
         const fs::path path = folder / ShootFileName(gun);
-        const std::string bytes = Slurp(path);
+        const std::string bytes = ReadText(path);
         const Json::Value doc = ParseMacroFileText(bytes);
         ASSERT_TRUE(IsMacroDocument(doc));
         ASSERT_EQ(doc["Events"].size(), 180u);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/MouseFirmware.h"
-#include "tests/device/channel/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

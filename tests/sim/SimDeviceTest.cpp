@@ -3,7 +3,7 @@
 
 #include "sim/MouseSim.h"
 #include "sim/SimDevice.h"
-#include "tests/device/channel/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

@@ -11,21 +11,18 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidBackend.h"
 #include "platform/Platform.h"
 #include "sim/MouseFirmware.h"
 #include "sim/MouseSim.h"
-#include "tests/device/channel/HexBytes.h"
-#include "tests/sim/TempFolder.h"
+#include "tests/support/HexBytes.h"
+#include "tests/support/TestSupport.h"
 
 extern char** environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A child process with stdout on a pipe and TOLMI_VHID_DIR set; killed if still running
 // when it goes.
@@ -77,19 +74,14 @@ public:
             text.append(buffer, static_cast<std::size_t>(size));
         return text;
     }
-    // The exit code, or nothing when it still runs after `timeout` (or died by a signal).
+    // The exit code (128 + the signal when a signal ended it), or nothing when it still
+    // runs after `timeout`.
     std::optional<int> Wait(std::chrono::milliseconds timeout) {
-        const auto giveUp = Clock::now() + timeout;
-        while (!m_exitCode) {
-            int status = 0;
-            const pid_t done = waitpid(m_pid, &status, WNOHANG);
-            if (done == m_pid) {
-                m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (done < 0 || Clock::now() >= giveUp) return std::nullopt;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (m_exitCode) return m_exitCode;
+        if (!WaitForExit(m_pid, static_cast<int>(timeout.count()))) return std::nullopt;
+        int status = 0;
+        if (waitpid(m_pid, &status, 0) != m_pid) return std::nullopt;
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return m_exitCode;
     }
 
@@ -139,11 +131,10 @@ const Json::Value* FindPathEndingIn(const Json::Value& list, std::string_view en
 TEST(SimProgram, ToolFindsAndReadsTheSimulatedMouse) {
     CTempFolder bus;
     ASSERT_FALSE(bus.Path().empty());
+    CFolderWatch watch(bus.Path());
     CChildProcess simulator(ProgramFolder() + "tolmi-q318-sim", {"mouse"}, bus.Path());
     ASSERT_TRUE(simulator.Started());
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
-    while (CountJsonFiles(bus.Path()) < 2 && Clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    watch.WaitUntil([&] { return CountJsonFiles(bus.Path()) >= 2; }, 20000);
     ASSERT_EQ(CountJsonFiles(bus.Path()), 2u);
 
     const ToolResult list = RunTool({"list", "--json"}, bus.Path());
@@ -223,26 +214,32 @@ ToolResult RunSimState(const std::vector<std::string>& args, const std::string& 
     return result;
 }
 
-// Asks again until the state holds `line` or 20 s pass; the last answer.
+// Asks again after each change in the bus folder, where the running mouse rewrites its
+// state file, until the state holds `line` or 20 s pass; the last answer.
 std::string WaitForState(const std::string& busFolder, const std::string& line) {
-    const auto giveUp = Clock::now() + std::chrono::seconds(20);
+    CFolderWatch watch(busFolder);
     std::string out;
-    for (;;) {
-        out = RunSimState({"--name", "m1"}, busFolder).out;
-        if (out.find(line) != std::string::npos || Clock::now() >= giveUp) return out;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    watch.WaitUntil(
+        [&] {
+            out = RunSimState({"--name", "m1"}, busFolder).out;
+            return out.find(line) != std::string::npos;
+        },
+        20000);
+    return out;
 }
 
 TEST(SimProgram, StateShowsTheRecordTheHostWroteAndTheDpiButton) {
     CTempFolder bus;
     ASSERT_FALSE(bus.Path().empty());
     EXPECT_EQ(RunSimState({}, bus.Path()).exitCode, 1);  // nothing running yet
+    CFolderWatch watch(bus.Path());
     CChildProcess simulator(ProgramFolder() + "tolmi-q318-sim", {"mouse", "--name", "m1"},
                             bus.Path());
     ASSERT_TRUE(simulator.Started());
     EXPECT_NE(WaitForState(bus.Path(), "stage 1: unused").find("active stage: 1"),
               std::string::npos);
+    // The state file is there before the mouse shows on the bus.
+    ASSERT_TRUE(watch.WaitUntil([&] { return CountJsonFiles(bus.Path()) == 2; }, 20000));
 
     // Stages 1 and 2 at indexes 8 and 16, stage 2 active, ff8000 and 0080ff; polling
     // index 1; static lighting, brightness 4, speed 0, colour 00ff00.

@@ -12,13 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 
 #include "device/hid/HidInterface.h"
 #include "device/hid/UniqueFd.h"
 #include "sim/MouseSim.h"
-#include "tests/device/channel/HexBytes.h"
-#include "tests/sim/TempFolder.h"
+#include "tests/support/HexBytes.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -139,10 +138,8 @@ TEST_F(VirtualBusServerTest, InputReportReachesAHostReadingTheNotificationInterf
 
     ASSERT_TRUE(hid.OpenInterface(mouse->notificationPath, true, false));
     const Bytes announcement = FromHex("01 01 04");
-    // The server accepts the connection on its own thread.
-    const auto giveUp = Clock::now() + std::chrono::seconds(2);
-    while (!bus.SendInputReport(mouse->notificationName, announcement) && Clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The server accepts the connection on its own thread; until then nobody gets it.
+    WaitUntil([&] { return bus.SendInputReport(mouse->notificationName, announcement); });
 
     Bytes report(3);
     std::size_t read = 0;

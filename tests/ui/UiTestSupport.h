@@ -1,46 +1,25 @@
 #pragma once
-// Shared helpers of the UI tests: event-loop waiting with a deadline, a window whose
-// layout is given as text, and a skin folder in a temporary directory.
+// Helpers of the UI tests: a window whose layout is given as text, and a skin folder in
+// a temporary directory, on top of the helpers all tests share.
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
 #include "ui/UILib.h"
-
-// Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-inline void RunFor(int ms) {
-    RunUntil([] { return false; }, ms);
-}
 
 // A skin folder that lives as long as the object; files are written on demand.
 class CTempSkin {
 public:
     CTempSkin() { CResourceManager::Instance().SetResourcePath(Path()); }
     ~CTempSkin() { CResourceManager::Instance().Release(); }
-    std::string Path() const { return m_dir.path().toStdString() + "/"; }
+    std::string Path() const { return m_folder.Path() + "/"; }
     void Write(const std::string& relative, const std::string& text) const {
-        const QString file = m_dir.filePath(QString::fromStdString(relative));
-        QDir().mkpath(QFileInfo(file).path());
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write(text.data(), static_cast<qint64>(text.size()));
+        m_folder.Write(relative, text);
     }
 
 private:
-    QTemporaryDir m_dir;
+    CTempFolder m_folder;
 };
 
 // A window built from layout text that records what it is told.

@@ -1,21 +1,13 @@
 #pragma once
-// Helpers of the device base tests: event-loop waiting and a device whose clocks and
-// light record are easy to set.
+// Helpers of the device base tests: a device whose light record is easy to set, on top
+// of the helpers all tests share (RunUntil among them).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
 
 #include "device/light/LightEngine.h"
 #include "model/LightRecord.h"
-
-// Processes events until `done` holds or `timeoutMs` passes; returns `done()`.
-inline bool RunUntil(const std::function<bool()>& done, int timeoutMs = 2000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
+#include "tests/support/TestSupport.h"
 
 inline void SetRecord(CLightEngine& device, const LightRecord& record) {
     const LightRecord::Words words = record.ToWords();

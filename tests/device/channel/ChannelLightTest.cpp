@@ -65,9 +65,7 @@ TEST_F(ChannelLightTest, FrameIsDroppedWhileACommandRuns) {
         const std::scoped_lock lock(diagnosticsMutex);
         if (text.starts_with("放弃")) diagnostics.emplace_back(text);
     });
-    SimFault slow{.kind = SimFault::Kind::Delay, .delay = std::chrono::milliseconds(300)};
-    slow.when.command = 0x05;
-    device.AddFault(slow);
+    link->HoldReplies();  // the read waits until the frame has been dealt with
     std::atomic<int> readResult{-999};
     std::thread reader([&] {
         Bytes bytes(4);
@@ -80,6 +78,7 @@ TEST_F(ChannelLightTest, FrameIsDroppedWhileACommandRuns) {
     const auto start = Clock::now();
     EXPECT_EQ(channel.StreamLightFrame(Pattern(100)), kResultOk);
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(150));  // did not wait
+    link->ReleaseReplies();
     reader.join();
     EXPECT_EQ(readResult, kResultOk);
     EXPECT_EQ(CountCommand(device.ReceivedReports(), 0x12), 0u);

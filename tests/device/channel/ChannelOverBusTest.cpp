@@ -9,7 +9,7 @@
 
 #include "device/channel/CommandChannel.h"
 #include "sim/MouseSim.h"
-#include "tests/sim/TempFolder.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 

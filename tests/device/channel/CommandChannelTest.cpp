@@ -377,9 +377,9 @@ TEST_F(CommandChannelTest, MissingReplyEndsAfterTheTimeOutOfTheMode) {
         fault.when.command = 0x05;
         device.AddFault(fault);
         Bytes bytes(4);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = link->Now();
         EXPECT_EQ(channel.ReadMemory(0, bytes), kResultNoReply);
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const auto elapsed = link->Now() - start;
         EXPECT_GE(elapsed, std::chrono::milliseconds(c.timeoutMs));
         EXPECT_LT(elapsed, std::chrono::milliseconds(c.timeoutMs + 500));
     }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -16,10 +19,14 @@ struct ConnectionProbe {
     std::atomic<bool> inRead{false};
     std::atomic<bool> leftRead{false};
     std::atomic<bool> destroyedInRead{false};
+    CThreadMark closer;  // the thread that aborts the reads
+    // Time as the connections see it: a read that times out moves it on.
+    std::atomic<std::chrono::milliseconds> clock{std::chrono::milliseconds(0)};
 };
 
-// A connection that never receives anything: a read waits for its abort event, then
-// lingers a little before leaving, as a slow driver would.
+// A connection that never receives anything. An endless read waits for its abort event,
+// then lingers until the aborting thread waits for it, as a slow driver would; a read
+// with a time-out spends it on the probe's clock, unless it was aborted already.
 class CIdleConnection : public IHidConnection {
 public:
     explicit CIdleConnection(ConnectionProbe& probe) : m_probe(probe) { ++m_probe.alive; }
@@ -33,7 +40,12 @@ public:
                      const CManualResetEvent& abort) override {
         m_probe.leftRead = false;
         m_probe.inRead = true;
-        if (abort.Wait(timeoutMs)) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (timeoutMs < 0) {
+            abort.Wait(-1);
+            m_probe.closer.WaitUntilBlocked();
+        } else if (!abort.IsSet()) {
+            m_probe.clock = m_probe.clock.load() + std::chrono::milliseconds(timeoutMs);
+        }
         m_probe.leftRead = true;
         return 0;
     }
@@ -118,6 +130,7 @@ TEST(HidInterface, CloseAndReopenWaitForTheReadToLeave) {
         std::uint8_t buffer[8];
         std::size_t bytes = 99;
         bool ok = true;
+        probe.closer.Here();
         std::thread reader(
             [&] { ok = hid.ReadReport(sizeof buffer, buffer, kInfiniteTimeout, bytes); });
         while (!probe.inRead) std::this_thread::yield();
@@ -144,9 +157,9 @@ TEST(HidInterface, AReopenedRecordIsNotAbortedByTheEarlierClose) {
     ASSERT_TRUE(hid.ReopenInterface());
     std::uint8_t buffer[8];
     std::size_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = backend->probe.clock.load();
     EXPECT_FALSE(hid.ReadReport(sizeof buffer, buffer, 50, bytes));
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+    EXPECT_GE(backend->probe.clock.load() - start, std::chrono::milliseconds(45));
 }
 
 }  // namespace

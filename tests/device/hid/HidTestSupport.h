@@ -1,12 +1,13 @@
 #pragma once
-// Shared pieces of the HID transport tests: descriptors, hex text and temporary folders.
-#include <stdlib.h>
-
+// Shared pieces of the HID transport tests: descriptors, on top of the helpers all
+// tests share.
 #include <cstdint>
-#include <filesystem>
-#include <string>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
+
+#include "tests/support/HexBytes.h"
+#include "tests/support/TestSupport.h"
 
 // The mouse's interfaces as the virtual bus describes them.
 inline constexpr std::string_view kCommandDescriptorHex =
@@ -24,39 +25,8 @@ inline constexpr std::string_view kMouseHex =
     "05010902A101 8502 0901 A100 0509 1901 2905 1500 2501 9505 7501 8102 9501 7503 8101"
     "0501 0930 0931 160180 26FF7F 7510 9502 8106 0938 1581 257F 7508 9501 8106 C0 C0";
 
-// Bytes from hexadecimal text; blanks are ignored.
-inline std::vector<std::uint8_t> FromHex(std::string_view text) {
-    std::vector<std::uint8_t> bytes;
-    std::string digits;
-    for (char c : text)
-        if (c != ' ') digits += c;
-    for (std::size_t at = 0; at + 1 < digits.size(); at += 2)
-        bytes.push_back(static_cast<std::uint8_t>(std::stoi(digits.substr(at, 2), nullptr, 16)));
-    return bytes;
-}
-
 inline std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
     std::vector<std::uint8_t> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
 }
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class CTempFolder {
-public:
-    CTempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tolmi-hid-XXXXXX").string();
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~CTempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    CTempFolder(const CTempFolder&) = delete;
-    CTempFolder& operator=(const CTempFolder&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};

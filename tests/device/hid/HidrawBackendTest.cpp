@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -38,10 +39,6 @@ std::string UnnumberedKeyboardHex() {
     return keyboard.erase(keyboard.find("8501"), 4);
 }
 
-void WriteFile(const fs::path& file, std::string_view text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 struct NodeSetup {
     int number = 0;
     int interfaceNumber = 0;
@@ -61,7 +58,7 @@ public:
             [this](const std::string& node, int flags) { return OpenFake(node, flags); });
     }
 
-    std::string SysRoot() const { return (m_root.Path() / "sys").string(); }
+    std::string SysRoot() const { return m_root / "sys"; }
     std::shared_ptr<IHidBackend> Backend() const { return m_backend; }
     std::string Node(int number) const { return m_devRoot + "/hidraw" + std::to_string(number); }
 
@@ -71,14 +68,14 @@ public:
         const fs::path hidDevice =
             usbDevice / ("1-1:1." + std::to_string(setup.interfaceNumber)) / name;
         fs::create_directories(hidDevice);
-        WriteFile(usbDevice / "bcdDevice", "0107\n");
-        WriteFile(hidDevice / "uevent", "DRIVER=hid-generic\nHID_ID=" + setup.bus +
+        WriteText(usbDevice / "bcdDevice", "0107\n");
+        WriteText(hidDevice / "uevent", "DRIVER=hid-generic\nHID_ID=" + setup.bus +
                                             ":00000C45:00006656\nHID_NAME=TOLMI Q318\n"
                                             "HID_PHYS=usb-0000:00:14.0-1/input" +
                                             std::to_string(setup.interfaceNumber) + "\n");
         if (setup.writeDescriptor) {
             const auto bytes = FromHex(setup.descriptorHex);
-            WriteFile(hidDevice / "report_descriptor",
+            WriteText(hidDevice / "report_descriptor",
                       {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
         }
         const fs::path classEntry =
@@ -295,21 +292,25 @@ TEST_F(HidrawRead, TimedOutReadLeavesTheBufferAndTheNextReadWorks) {
 struct BackgroundRead {
     explicit BackgroundRead(HidInterface& hid)
         : thread([this, &hid] {
+              reader.Here();
               ok = hid.ReadReport(sizeof buffer, buffer, kInfiniteTimeout, got);
               ended = std::chrono::steady_clock::now();
           }) {}
+    // True once the read sits in its wait.
+    bool Waiting() const { return reader.WaitUntilBlocked(); }
     void Join() { thread.join(); }
     std::uint8_t buffer[64] = {};
     std::size_t got = 99;
     bool ok = true;
     std::chrono::steady_clock::time_point ended;
+    CThreadMark reader;
     std::thread thread;
 };
 
 TEST_F(HidrawRead, CloseFromAnotherThreadEndsAnInfiniteRead) {
     const auto command = Open(kCommand);
     BackgroundRead read(*command);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let it reach its wait
+    EXPECT_TRUE(read.Waiting());
     const auto start = std::chrono::steady_clock::now();
     command->CloseInterface();
     read.Join();
@@ -327,7 +328,7 @@ TEST_F(HidrawRead, CloseFromAnotherThreadEndsAnInfiniteRead) {
 TEST_F(HidrawRead, DeviceGoneEndsAnInfiniteRead) {
     const auto command = Open(kCommand);
     BackgroundRead read(*command);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(read.Waiting());
     const auto start = std::chrono::steady_clock::now();
     m_rig.Unplug("/dev/hidraw1");
     read.Join();

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -48,10 +49,6 @@ std::string NotificationJson(const std::string& socket) {
     return BusJson(0x0C, 0x01, 3, kNotificationDescriptorHex, socket);
 }
 
-void WriteFile(const fs::path& file, std::string_view text) {
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 // A device on the bus: it listens, then describes itself, and on its own thread answers
 // each written report with an input report whose byte after the id is one higher.
 class CTinyBusDevice {
@@ -67,7 +64,7 @@ public:
         if (bind(m_listen.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(m_listen.Get(), 4) != 0)
             ADD_FAILURE() << "cannot listen on " << socketFile;
-        WriteFile(m_json, json(name + ".sock"));
+        WriteText(m_json, json(name + ".sock"));
         m_thread = std::thread([this] { Serve(); });
     }
     ~CTinyBusDevice() { Unplug(); }
@@ -143,26 +140,6 @@ private:
     std::thread m_thread;
 };
 
-// Sets an environment variable (or removes it) for the scope.
-class CScopedEnv {
-public:
-    CScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        Apply(value);
-    }
-    ~CScopedEnv() { Apply(m_old); }
-
-private:
-    void Apply(const std::optional<std::string>& value) {
-        if (value)
-            setenv(m_name, value->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
 TEST(VirtualBus, FolderComesFromTheEnvironment) {
     struct Case {
         std::optional<std::string> busDir, runtimeDir;
@@ -184,7 +161,7 @@ TEST(VirtualBus, FolderComesFromTheEnvironment) {
 
 TEST(VirtualBus, WrittenReportIsAnsweredThroughTheDefaultBackends) {
     const CTempFolder bus;
-    const CScopedEnv env("TOLMI_VHID_DIR", bus.Path().string());
+    const CScopedEnv env("TOLMI_VHID_DIR", bus.Path());
     CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson);
     HidInterface hid;
     hid.ListHidInterfaces();
@@ -221,7 +198,7 @@ TEST(VirtualBus, WrittenReportIsAnsweredThroughTheDefaultBackends) {
 TEST(VirtualBus, NotificationDecodesTheReReadEvent) {
     const CTempFolder bus;
     CTinyBusDevice device(bus.Path(), "mouse-notify", NotificationJson);
-    HidInterface hid({MakeVirtualHidBackend(bus.Path().string())});
+    HidInterface hid({MakeVirtualHidBackend(bus.Path())});
     ASSERT_TRUE(hid.OpenInterface("vhid:mouse-notify#vid_0c45&pid_6656&mi_01&col03", true, false));
     device.SendInput("05 00 00");  // a report id of no collection here: skipped
     device.SendInput("01 01 04");
@@ -237,7 +214,7 @@ TEST(VirtualBus, NotificationDecodesTheReReadEvent) {
 TEST(VirtualBus, UnplugEndsAReadAndTheInterfaceDisappears) {
     const CTempFolder bus;
     CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson);
-    HidInterface hid({MakeVirtualHidBackend(bus.Path().string())});
+    HidInterface hid({MakeVirtualHidBackend(bus.Path())});
     ASSERT_TRUE(hid.OpenInterface(kCommandPath, true, true));
     device.SendInput("04 01");  // makes sure the device has accepted the connection
     std::uint8_t buffer[64];
@@ -246,11 +223,13 @@ TEST(VirtualBus, UnplugEndsAReadAndTheInterfaceDisappears) {
 
     bool ok = true;
     std::chrono::steady_clock::time_point ended;
+    CThreadMark reading;
     std::thread reader([&] {
+        reading.Here();
         ok = hid.ReadReport(sizeof buffer, buffer, kInfiniteTimeout, got);
         ended = std::chrono::steady_clock::now();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(reading.WaitUntilBlocked());  // in its wait
     const auto start = std::chrono::steady_clock::now();
     device.Unplug();
     reader.join();
@@ -283,12 +262,11 @@ TEST(VirtualBus, DescriptionsThatDoNotFitAreSkipped) {
         {"h-socket-elsewhere", CommandJson("../x.sock")},
         {"i-good", NotificationJson("y.sock")},
     };
-    for (const File& file : files)
-        WriteFile(bus.Path() / (std::string(file.name) + ".json"), file.text);
-    WriteFile(bus.Path() / "j-not-a-description.txt", good);
+    for (const File& file : files) WriteText(bus / (std::string(file.name) + ".json"), file.text);
+    WriteText(bus / "j-not-a-description.txt", good);
 
     std::vector<std::string> paths;
-    ASSERT_TRUE(MakeVirtualHidBackend(bus.Path().string())->Enumerate(paths));
+    ASSERT_TRUE(MakeVirtualHidBackend(bus.Path())->Enumerate(paths));
     EXPECT_THAT(paths, ElementsAre("vhid:a-good#vid_0c45&pid_6656&mi_01&col04",
                                    "vhid:i-good#vid_0c45&pid_6656&mi_01&col03"));
 }
@@ -308,7 +286,7 @@ TEST(VirtualBus, MissingFolderListsAndOpensNothing) {
 
 TEST(VirtualBus, SocketInAFolderTooDeepForASocketAddress) {
     const CTempFolder root;
-    const fs::path bus = root.Path() / std::string(60, 'a') / std::string(60, 'b');
+    const fs::path bus = fs::path(root.Path()) / std::string(60, 'a') / std::string(60, 'b');
     fs::create_directories(bus);
     // The device binds through the folder's descriptor, as the host must connect.
     const fs::path previous = fs::current_path();

@@ -88,7 +88,7 @@ TEST_F(WindowTest, ClickHandlerMayDeleteTheClickedControl) {
     Open(w);
     Click(w.GetPaintManager().FindControl("outside"));
     EXPECT_EQ(w.GetPaintManager().FindControl("outside"), nullptr);
-    RunFor(20);  // the widget goes once the event is over
+    RunPending();  // the widget goes once the event is over
     EXPECT_EQ(w.Count("click", "outside"), 1);
 }
 
@@ -100,7 +100,7 @@ TEST_F(WindowTest, AsyncNotificationOfADeletedControlIsDropped) {
     pm.SendNotify(pm.FindControl("outside"), "later", 0, 0, true);
     pm.SendNotify(pm.FindControl("inpage"), "later", 0, 0, true);
     root->Remove(pm.FindControl("outside"));
-    RunFor(30);
+    RunPending();
     EXPECT_EQ(w.Count("later"), 1);
     EXPECT_EQ(w.Count("later", "inpage"), 1);
 }
@@ -144,13 +144,13 @@ TEST_F(WindowTest, ControlTimersRepeatRestartAndDieWithTheirControl) {
     EXPECT_TRUE(pm.KillTimer(target, 7));
     EXPECT_FALSE(pm.KillTimer(target, 7));
     const int ticks = w.Count("timer");
-    RunFor(40);
+    RunTicks(10, 3);
     EXPECT_EQ(w.Count("timer"), ticks);
 
     ASSERT_TRUE(pm.SetTimer(target, 8, 10));
     ASSERT_TRUE(pm.SetTimer(target, 8, 10));  // restarts, no second timer
     dynamic_cast<CContainerUI*>(pm.GetRoot())->Remove(target);
-    RunFor(40);
+    RunTicks(10, 3);
     EXPECT_EQ(w.Count("timer"), ticks);
 }
 
@@ -200,7 +200,7 @@ TEST_F(WindowTest, CloseCanBeRefusedByTheWindow) {
     } w(kLayout);
     Open(w);
     w.Close(1);
-    RunFor(20);
+    RunPending();
     EXPECT_TRUE(w.IsVisible());
     EXPECT_FALSE(w.m_destroyed);
 }

@@ -94,7 +94,7 @@ TEST_F(MenuTest, SeparatorsAndDisabledItemsAreNotChosen) {
     QWidget* popup = OpenMenuWidget();
     ASSERT_NE(popup, nullptr);
     for (int y : {1 + 4 + 24 + 4, kExitRowY}) MouseAt(popup, QEvent::MouseButtonRelease, {40, y});
-    RunFor(20);
+    RunPending();
     EXPECT_TRUE(m_target.messages.empty());
     EXPECT_TRUE(menu.IsOpen());
 }
@@ -155,7 +155,7 @@ TEST_F(MenuTest, RecordForAWindowThatIsGoneIsFreed) {
     ASSERT_TRUE(menu.Init(m_owner, kMenu, m_centre, 0));
     MouseAt(OpenMenuWidget(), QEvent::MouseButtonRelease, {40, kExitRowY});
     EXPECT_FALSE(menu.IsOpen());
-    RunFor(10);
+    RunPending();
     EXPECT_TRUE(m_target.messages.empty());  // LeakSanitizer sees the record freed
 }
 

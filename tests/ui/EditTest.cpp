@@ -62,7 +62,7 @@ protected:
 // "setfocus" on some edits starts a global key capture: an opening window must not
 // put the focus into its first edit by itself.
 TEST_F(EditTest, ActivatingTheWindowFocusesNoEdit) {
-    RunFor(20);
+    RunPending();
     EXPECT_EQ(m_window.Count("setfocus"), 0);
     EXPECT_EQ(m_window.GetPaintManager().GetFocus(), nullptr);
 }
