@@ -194,7 +194,7 @@ TEST_F(ProfileFixture, TheFirstDeviceRecordOfAFileOrNothing) {
                          Case{R"({"Device":{"KeyList":[]}})"}, Case{R"([{"KeyList":[]}])"},
                          Case{"not json"}}) {
         SCOPED_TRACE(c.text);
-        Spit(m_path, c.text);
+        WriteText(m_path, c.text);
         EXPECT_TRUE(ReadFirstDeviceRecord(m_path).isNull());
     }
     EXPECT_TRUE(ReadFirstDeviceRecord(m_folder / "missing.Json").isNull());

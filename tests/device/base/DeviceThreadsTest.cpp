@@ -13,7 +13,6 @@
 #include "device/TavrinUSBDevice.h"
 #include "platform/Platform.h"
 #include "sim/MouseSim.h"
-#include "tests/sim/TempFolder.h"
 
 namespace {
 
@@ -83,12 +82,7 @@ protected:
 
     // The bus accepts the connection on its own thread: retry until a host reads.
     bool SendNotification(const Bytes& report) {
-        const auto giveUp = Clock::now() + std::chrono::seconds(2);
-        while (!bus.SendInputReport(mouse->notificationName, report)) {
-            if (Clock::now() > giveUp) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+        return WaitUntil([&] { return bus.SendInputReport(mouse->notificationName, report); });
     }
 
     CDebugCapture debug;
