@@ -155,12 +155,7 @@ protected:
     // that one begins, the earlier ones are over. The first such pass sees all of the
     // last change; the second shows that the first is over.
     void SettleAfterChange(std::uint64_t passesBefore) {
-        ASSERT_TRUE(RunEventsUntil([&] { return m_discovery->PassCount() > passesBefore; }));
-        for (int round = 0; round < 2; ++round) {
-            const std::uint64_t passes = m_discovery->PassCount();
-            m_folder.Write("settle.json", "not a description " + std::to_string(round));
-            ASSERT_TRUE(RunEventsUntil([&] { return m_discovery->PassCount() > passes; }));
-        }
+        ASSERT_TRUE(SettleDiscovery(*m_discovery, passesBefore, m_folder.Path()));
     }
 
     CTempFolder m_folder;

@@ -219,7 +219,7 @@ TEST_F(DeviceOptionTest, EachEntryTimerRunsItsDeviceOperationOnce) {
         ASSERT_TRUE(manager.SetTimer(entry, c.timer, 10));
         if (c.call != nullptr)
             ASSERT_TRUE(RunEventsUntil([&] { return m_device.calls[c.call] == 1; }, 1000));
-        RunEventsUntil([] { return false; }, 60);  // long enough for several more ticks
+        RunTicks(10, 6);  // the entry's 10 ms timer has had several more turns
         const std::map<std::string, int> expected = c.call != nullptr
                                                         ? std::map<std::string, int>{{c.call, 1}}
                                                         : std::map<std::string, int>{};

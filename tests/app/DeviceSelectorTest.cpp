@@ -267,8 +267,9 @@ TEST_F(DeviceSelectorTest, AMouseInterfaceWithAnotherUsagePageShowsNothing) {
     VirtualInterface foreign = MouseCommandInterface("foreign-col04");
     foreign.usagePage = 0xFF00;
     foreign.reportDescriptor[1] = 0x00;
+    const std::uint64_t passes = Selector().Discovery()->PassCount();
     ASSERT_TRUE(m_bus->Plug(foreign, {}));
-    RunEventsUntil([] { return false; }, 200);
+    ASSERT_TRUE(SettleDiscovery(*Selector().Discovery(), passes, m_folder.Path()));
     EXPECT_FALSE(Entry(kMouseEntry)->IsVisible());
     EXPECT_TRUE(NoticeShown());
     EXPECT_FALSE(Mouse()->CommandChannel().IsOpen());

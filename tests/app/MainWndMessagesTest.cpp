@@ -176,14 +176,16 @@ TEST_F(MainWndMessagesTest, ArrivalsDuringSleepAreIgnoredAndTheWakeCatchesUp) {
     EXPECT_EQ(Mouse().Light().GetLightControl(), 0);
     EXPECT_EQ(m_window->GetLightControl(), 1);  // the state itself is kept
 
+    const std::uint64_t passes = m_window->Selector().Discovery()->PassCount();
     ASSERT_TRUE(PlugMouse());
     CSlotList& slotList = m_window->Selector().Slots();
     ASSERT_TRUE(RunEventsUntil([&] {
         return slotList.At(kMouseCommandSlot).connected &&
                slotList.At(kMouseNotificationSlot).connected;
     }));
-    // The second arrival waits for the first to be handled; give the second its turn.
-    RunEventsUntil([] { return false; }, 100);
+    // Both arrivals have been delivered once the plug's pass is over.
+    ASSERT_TRUE(
+        SettleDiscovery(*m_window->Selector().Discovery(), passes, m_root.Path() + "/vhid"));
     EXPECT_EQ(VisibleEntries(), 0);
     EXPECT_FALSE(Mouse().CommandChannel().IsOpen());
 
@@ -298,7 +300,7 @@ TEST_F(MainWndMessagesTest, DeviceSettingsButtonsOpenTheDesktopsPages) {
         return text.find("mouse") != std::string::npos &&
                text.find("keyboard") != std::string::npos;
     }));
-    RunEventsUntil([] { return false; }, 50);
+    RunTicks(10, 5);  // a third start would have written by now
     EXPECT_EQ(askedText().size(), std::string("mouse\nkeyboard\n").size());
 }
 

@@ -274,7 +274,7 @@ TEST_F(MouseDpiPanelTest, SettersSendNoNotifications) {
     m_panel.ShowScroll(1, 4);
     m_panel.ShowDoubleClick(500);
     m_panel.SetActiveStage(1);
-    RunEventsUntil([] { return false; }, 20);
+    RunPending();  // a notification would be queued by now
     EXPECT_EQ(m_window.notified, std::vector<std::string>{});
 }
 

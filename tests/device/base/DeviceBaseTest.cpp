@@ -208,19 +208,11 @@ TEST(DeviceBase, FramesWantedListenerHearsOnlyChangesThatLetFramesCome) {
 
 // The path operations read the device's kind name.
 TEST(DeviceBase, ProfilePathsFollowTheKindName) {
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    char pattern[] = "/tmp/tolmi-device-paths-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ::setenv("XDG_DATA_HOME", pattern, 1);
+    const CTempFolder data;
+    const CScopedEnv dataHome{"XDG_DATA_HOME", data.Path().c_str()};
     CTavrinUSBDevice device;
     device.SetKindName("mouse");
-    EXPECT_EQ(device.GetProfileFolder(), std::string(pattern) + "/TOLMI Q318 Driver/mouse/");
+    EXPECT_EQ(device.GetProfileFolder(), data.Path() + "/TOLMI Q318 Driver/mouse/");
     EXPECT_TRUE(std::filesystem::is_directory(device.GetProfileFolder()));
     EXPECT_EQ(device.GetDefaultProfilePath(), device.GetDefaultDataFolder() + "mouse.Json");
-    if (old)
-        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    std::filesystem::remove_all(pattern);
 }

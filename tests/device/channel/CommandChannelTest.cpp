@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "sim/MouseSim.h"
 #include "tests/device/channel/FakeHidLink.h"
-#include "tests/device/channel/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

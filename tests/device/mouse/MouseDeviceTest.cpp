@@ -20,48 +20,9 @@
 #include "profile/MacroStore.h"
 #include "sim/MouseFirmware.h"
 #include "sim/VirtualBusServer.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
-
-// A private folder under /tmp, removed with everything in it.
-class CScratchFolder {
-public:
-    CScratchFolder() {
-        std::string pattern = "/tmp/tolmi-mouse-XXXXXX";
-        if (mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~CScratchFolder() {
-        std::error_code error;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, error);
-    }
-    CScratchFolder(const CScratchFolder&) = delete;
-    CScratchFolder& operator=(const CScratchFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
-// Sets an environment variable for the life of the object.
-class CEnvironmentValue {
-public:
-    CEnvironmentValue(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~CEnvironmentValue() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    CEnvironmentValue(const CEnvironmentValue&) = delete;
-    CEnvironmentValue& operator=(const CEnvironmentValue&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -116,10 +77,10 @@ protected:
         return root["Device"][0];
     }
 
-    CScratchFolder m_busFolder;
-    CScratchFolder m_dataFolder;
-    CEnvironmentValue m_busVariable{"TOLMI_VHID_DIR", m_busFolder.Path()};
-    CEnvironmentValue m_dataVariable{"XDG_DATA_HOME", m_dataFolder.Path()};
+    CTempFolder m_busFolder;
+    CTempFolder m_dataFolder;
+    CScopedEnv m_busVariable{"TOLMI_VHID_DIR", m_busFolder.Path().c_str()};
+    CScopedEnv m_dataVariable{"XDG_DATA_HOME", m_dataFolder.Path().c_str()};
     CVirtualBusServer m_bus{m_busFolder.Path()};
     mutable CMouseFirmware m_firmware;
     std::optional<PluggedMouse> m_plug;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/mouse/MouseKeyTable.h"
-#include "tests/device/channel/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "device/mouse/MouseStateRecord.h"
-#include "tests/device/channel/HexBytes.h"
+#include "tests/support/HexBytes.h"
 
 namespace {
 
