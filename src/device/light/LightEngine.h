@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "device/light/LightTables.h"
 #include "model/LightRecord.h"
 #include "platform/Events.h"
 
@@ -159,6 +160,8 @@ protected:
     void RenderWith(const LightRecord& record, const std::function<void()>& render);
     // Sets the renderer colour of every LED (under the LED lock).
     void FillLeds(std::uint8_t red, std::uint8_t green, std::uint8_t blue, std::uint8_t intensity);
+    // Every LED in `colour` at level `level` while a blink is on, dark while it is off.
+    void FillBlinkPhase(bool on, const WheelColour& colour, unsigned level);
     // Runs `write` on the LED colour buffer under its lock; for the kinds' renderers.
     void WithLedColours(const std::function<void(std::span<std::uint32_t>)>& write);
     // Light thread: hands the frame just rendered to the frame listener.

@@ -18,7 +18,22 @@ constexpr std::uint8_t kBlinkLastStep = 176;
 constexpr std::uint8_t kLastPaletteIndex = 3;
 constexpr std::uint32_t kBlinkUnitMs = 200;
 
+// Flips the blink phase when the speed's period has passed since the last flip.
+bool ToggleBlink(CLightEngine::RendererState& s, unsigned speed, std::uint32_t now) {
+    if (now - s.lastToggle < BlinkFactorAtSpeed(speed) * kBlinkUnitMs) return false;
+    s.blinkPhase = s.blinkPhase != 0 ? 0 : 1;
+    s.lastToggle = now;
+    return true;
+}
+
 }  // namespace
+
+void CLightEngine::FillBlinkPhase(bool on, const WheelColour& colour, unsigned level) {
+    if (on)
+        FillLeds(colour.red, colour.green, colour.blue, BrightnessAtLevel(level));
+    else
+        FillLeds(0, 0, 0, 0);
+}
 
 CLightEngine::RendererState CLightEngine::GetRendererState() const {
     const std::scoped_lock lock(m_rendererLock);
@@ -96,9 +111,7 @@ void CLightEngine::RenderBlink() {
     {
         const std::scoped_lock lock(m_rendererLock);
         RendererState& s = m_renderer;
-        if (now - s.lastToggle >= BlinkFactorAtSpeed(record.speed) * kBlinkUnitMs) {
-            s.blinkPhase = s.blinkPhase != 0 ? 0 : 1;
-            s.lastToggle = now;
+        if (ToggleBlink(s, record.speed, now)) {
             s.step = static_cast<std::uint8_t>(s.step + kBlinkStride);
             if (s.step > kBlinkLastStep) s.step = 0;
         }
@@ -106,10 +119,7 @@ void CLightEngine::RenderBlink() {
         on = s.blinkPhase != 0;
         if (record.multiColour != 0) colour = ColourWheelAt(s.step);
     }
-    if (on)
-        FillLeds(colour.red, colour.green, colour.blue, BrightnessAtLevel(record.brightness));
-    else
-        FillLeds(0, 0, 0, 0);
+    FillBlinkPhase(on, colour, record.brightness);
 }
 
 void CLightEngine::RenderBlinkFourColours() {
@@ -120,9 +130,7 @@ void CLightEngine::RenderBlinkFourColours() {
     {
         const std::scoped_lock lock(m_rendererLock);
         RendererState& s = m_renderer;
-        if (now - s.lastToggle >= BlinkFactorAtSpeed(record.speed) * kBlinkUnitMs) {
-            s.blinkPhase = s.blinkPhase != 0 ? 0 : 1;
-            s.lastToggle = now;
+        if (ToggleBlink(s, record.speed, now)) {
             ++s.step;
             if (s.step > kLastPaletteIndex) s.step = 0;
         }
@@ -130,10 +138,7 @@ void CLightEngine::RenderBlinkFourColours() {
         on = s.blinkPhase != 0;
         colour = FourColourPaletteAt(s.step);
     }
-    if (on)
-        FillLeds(colour.red, colour.green, colour.blue, BrightnessAtLevel(record.brightness));
-    else
-        FillLeds(0, 0, 0, 0);
+    FillBlinkPhase(on, colour, record.brightness);
 }
 
 void CLightEngine::RenderAllOff() {
