@@ -15,9 +15,9 @@
 #include "device/TavrinUSBDevice.h"
 #include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
-#include "profile/ProfileData.h"
 #include "panels/dpi/DpiPointerPanel.h"
 #include "platform/Platform.h"
+#include "profile/ProfileData.h"
 #include "ui/UILib.h"
 #include "ui/UIScreen.h"
 

@@ -39,4 +39,3 @@ public:
 // are not asked; "NO_LINK_SERVER" ends the pass without one.
 bool UpdatePassFindsNewVersion(IUpdateService& service, const std::vector<UpdateListEntry>& list,
                                const CManualResetEvent& stop);
-

@@ -190,9 +190,9 @@ TEST_F(ProfileFixture, TheFirstDeviceRecordOfAFileOrNothing) {
     struct Case {
         const char* text;
     };
-    for (const Case c : {Case{R"({"Device":[]})"}, Case{R"({"Device":[3]})"},
-                         Case{R"({"Device":{"KeyList":[]}})"}, Case{R"([{"KeyList":[]}])"},
-                         Case{"not json"}}) {
+    for (const Case c :
+         {Case{R"({"Device":[]})"}, Case{R"({"Device":[3]})"}, Case{R"({"Device":{"KeyList":[]}})"},
+          Case{R"([{"KeyList":[]}])"}, Case{"not json"}}) {
         SCOPED_TRACE(c.text);
         WriteText(m_path, c.text);
         EXPECT_TRUE(ReadFirstDeviceRecord(m_path).isNull());
