@@ -92,14 +92,6 @@ std::string CTavrinUSBDevice::GetDefaultProfilePath() const {
     return ::GetDefaultProfilePath(m_kindName);
 }
 
-void CTavrinUSBDevice::SetTickSource(std::function<std::uint32_t()> source) {
-    m_light->SetTickSource(std::move(source));
-}
-
-void CTavrinUSBDevice::SetLightClockSource(CLightStepClock::TimeSource source) {
-    m_light->SetLightClockSource(std::move(source));
-}
-
 // ---- Writes ----
 
 bool CTavrinUSBDevice::LinkUsable() {

@@ -161,9 +161,6 @@ public:
     // The light thread, then the sync thread (the kinds' destruction order).
     void StopThreads();
 
-    // Clocks; set before the threads start. The tick source gives milliseconds.
-    void SetTickSource(std::function<std::uint32_t()> source);
-    void SetLightClockSource(CLightStepClock::TimeSource source);
 
     // ---- Listeners, called on the UI thread ----
 
