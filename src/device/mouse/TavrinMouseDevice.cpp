@@ -40,8 +40,11 @@ bool CTavrinMouseDevice::RereadDeviceInfo() {
 // ---- Open ----
 
 bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
+    // The caller probed the link before the begin; in wireless mode every later command of
+    // the transaction is probed again, and a lost link stops the open there.
     CCommandChannel& channel = CommandChannel();
     const int begin = channel.BeginTransfer();
+    if (!LinkUsable()) return false;
     DeviceInfoBlock info{};
     const int infoResult = channel.ReadDeviceInfo(info);
     if (infoResult == kResultOk) DeviceInfo() = info;
@@ -49,11 +52,13 @@ bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
     if (infoResult != kResultOk || !MouseKeySlotCountAccepted(slotCount) ||
         !channel.SetBlockSize(static_cast<std::uint16_t>(slotCount * kKeySlotBytes))) {
         // The transaction was begun; it is ended even without a table.
-        channel.EndTransfer();
+        if (LinkUsable()) channel.EndTransfer();
         return false;
     }
+    if (!LinkUsable()) return false;
     std::array<std::uint8_t, kMaxBlockSize> block{};
     const int read = channel.ReadKeyBlock(block);
+    if (!LinkUsable()) return false;
     channel.EndTransfer();
     // Only a table read whole is kept; the slider ranges follow the accepted count.
     if (begin != kResultOk || read != kResultOk) return true;
@@ -70,6 +75,10 @@ bool CTavrinMouseDevice::ReadKeyTableAtOpen() {
 }
 
 void CTavrinMouseDevice::OpenDevice() {
+    // A table of an earlier attach is not this device's: only what this open reads whole
+    // may ever be written back.
+    m_keyTable.reset();
+    m_slotMap.clear();
     if (CommandChannel().IsOpen() && LinkUsable() && ReadKeyTableAtOpen()) m_dpiRangesKnown = true;
     LoadProfile();
     RefreshPanels();

@@ -128,6 +128,65 @@ TEST_F(MouseDeviceTest, AKeySlotCountTooBigForTheTableReadsNoTableButEndsTheTran
     EXPECT_EQ(Sim().ReceivedCount(), 0u);
 }
 
+// A re-open whose begin, information read or table read fails leaves no table behind:
+// the one of the earlier attach is never written back.
+TEST_F(MouseDeviceTest, AFailedReopenForgetsTheTableOfTheEarlierAttach) {
+    for (const Command failing :
+         {Command::BeginTransfer, Command::ReadDeviceInfo, Command::ReadKeyBlock}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        m_device.OpenDevice();
+        ASSERT_TRUE(m_device.HasKeyTable());
+        SimFault fault;
+        fault.kind = SimFault::Kind::Status;
+        fault.when.command = static_cast<std::uint8_t>(failing);
+        Sim().AddFault(fault);
+        m_device.OpenDevice();
+        EXPECT_FALSE(m_device.HasKeyTable());
+        EXPECT_TRUE(m_device.ButtonSlotMap().empty());
+        Sim().ClearReceived();
+        EXPECT_EQ(m_device.WriteCurrentKeyTable(0), 0);
+        EXPECT_EQ(Sim().ReceivedCount(), 0u);
+    }
+}
+
+// In wireless mode every command of the open is preceded by the link probe; a link lost
+// on the way stops the open at that point, without a table.
+TEST_F(MouseDeviceTest, AWirelessOpenProbesTheLinkBeforeEachCommand) {
+    constexpr std::uint8_t kProbe = static_cast<std::uint8_t>(Command::QueryLink);
+    m_device.CommandChannel().SetWirelessMode(true);
+    m_device.OpenDevice();
+    EXPECT_EQ(CommandsOf(Sim().ReceivedReports()),
+              (std::vector<std::uint8_t>{kProbe, 0x01, kProbe, 0x03, kProbe, 0x07, kProbe, 0x02}));
+    EXPECT_TRUE(m_device.HasKeyTable());
+
+    struct Case {
+        std::size_t lostAt;  // the report index of the probe that finds the link down
+        std::vector<std::uint8_t> sent;
+    };
+    const Case cases[] = {
+        {0, {kProbe}},
+        {2, {kProbe, 0x01, kProbe}},
+        {4, {kProbe, 0x01, kProbe, 0x03, kProbe}},
+        {6, {kProbe, 0x01, kProbe, 0x03, kProbe, 0x07, kProbe}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lostAt);
+        Sim().ClearReceived();
+        SimFault down;
+        down.kind = SimFault::Kind::ReplyByte;
+        down.when.reportIndex = c.lostAt;
+        down.when.command = kProbe;
+        down.offset = Offset::Data;  // the link state
+        down.value = 0x00;
+        Sim().AddFault(down);
+        m_device.OpenDevice();
+        EXPECT_EQ(CommandsOf(Sim().ReceivedReports()), c.sent);
+        EXPECT_FALSE(m_device.HasKeyTable());
+        // The open goes on without the device: profile, panels, light thread.
+        EXPECT_EQ(m_device.KeyRecords().size(), 10u);
+    }
+}
+
 TEST_F(MouseDeviceTest, AStageChangeLandsAsTheWholeRecordAtOffsetZero) {
     m_device.OpenDevice();
     DpiStage stage = m_device.DpiStages().at(1);
@@ -503,6 +562,31 @@ TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
     const std::vector<std::uint32_t> leds = device.Light().GetLedColours();
     EXPECT_EQ(leds[0], PackLedColour(0x40, 0, 0, 254));
     for (std::size_t i = 1; i < leds.size(); ++i) EXPECT_EQ(leds[i], PackLedColour(0x40, 0, 0, 0));
+}
+
+// LED i of the mouse's eight is zone i's first LED. The pass lights zone n at frame n + 1
+// and every frame takes 24 off each zone: after five frames zones 0..4 stand at 159, 183,
+// 207, 231, 255, the rest dark; an LED shows its zone at level 4 (255 / 256 of it).
+TEST(MouseRenderers, RippleZonesLightTheirLeds) {
+    CTavrinMouseDevice device;
+    device.SetLedCount(8);
+    LightRecord light;
+    light.mode = 3;
+    light.brightness = 4;
+    light.red = 0x40;
+    light.blue = 0x08;
+    SetLight(device, light);
+    for (int frame = 0; frame < 5; ++frame) device.MouseLight().RenderRipple();
+
+    const std::uint8_t intensity[8] = {158, 182, 206, 230, 254, 0, 0, 0};
+    const std::vector<std::uint32_t> leds = device.Light().GetLedColours();
+    ASSERT_EQ(leds.size(), 8u);
+    for (std::size_t i = 0; i < leds.size(); ++i)
+        EXPECT_EQ(leds[i], PackLedColour(0x40, 0, 0x08, intensity[i])) << "LED " << i;
+
+    // A whole pass later (23 frames) the same zones stand where they stood.
+    for (int frame = 0; frame < 23; ++frame) device.MouseLight().RenderRipple();
+    EXPECT_EQ(device.Light().GetLedColours(), leds);
 }
 
 TEST(MouseRenderers, TheRippleStaysInsideTheLedBuffer) {
