@@ -17,8 +17,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/AppMessages.h"
+#include "app/CommandLine.h"
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
 #include "device/TavrinUSBDevice.h"
@@ -28,46 +31,11 @@
 
 namespace {
 
-struct Options {
-    std::string screenshotFile;  // --screenshot FILE: render the window and exit
-    std::string screenshotTab;   // --tab NAME: the function tab shown in the screenshot
-};
-
-// The function tabs a screenshot can show, by the names the usage text gives.
-struct TabChoice {
-    const char* name;
-    const char* option;
-};
-constexpr TabChoice kScreenshotTabs[] = {
-    {"lighting", "deng_Op_tab"}, {"buttons", "key_Op_tab"},   {"macros", "macro_Op_tab"},
-    {"dpi", "system_Op_tab"},    {"recoil", "cursor_Op_tab"},
-};
-
-const char* TabOptionName(std::string_view name) {
-    for (const TabChoice& tab : kScreenshotTabs)
-        if (name == tab.name) return tab.option;
-    return nullptr;
-}
-
-bool ParseOptions(int argc, char** argv, Options& options) {
-    bool understood = true;
-    for (int i = 1; i < argc && understood; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
-            options.screenshotFile = argv[++i];
-        } else if (std::strcmp(argv[i], "--tab") == 0 && i + 1 < argc &&
-                   TabOptionName(argv[i + 1]) != nullptr) {
-            options.screenshotTab = argv[++i];
-        } else {
-            understood = false;
-        }
-    }
-    // A tab only chooses what a screenshot shows.
-    if (understood && (options.screenshotTab.empty() || !options.screenshotFile.empty()))
-        return true;
-    std::fprintf(stderr,
-                 "usage: tolmi-q318 [--screenshot FILE.png "
-                 "[--tab lighting|buttons|macros|dpi|recoil]]\n");
-    return false;
+// The arguments after the program name, as views for the parser.
+std::vector<std::string_view> ArgumentsOf(int argc, char** argv) {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
 }
 
 // Prints "mapped <ms>" when the first window is exposed, counted from the launch
@@ -137,7 +105,7 @@ void RegisterSharedMessages() {
 // Saves the window once its first screen fit has run and the event queue is idle; with
 // a tab name, that function tab of the shown device page is chosen first, as a click
 // would choose it.
-void ScheduleScreenshot(CMainWnd& window, const Options& options, int& exitCode) {
+void ScheduleScreenshot(CMainWnd& window, const ProgramOptions& options, int& exitCode) {
     auto* poll = new QTimer(qApp);
     const std::string file = options.screenshotFile;
     const std::string tab = options.screenshotTab;
@@ -147,7 +115,7 @@ void ScheduleScreenshot(CMainWnd& window, const Options& options, int& exitCode)
         poll->stop();
         if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
             auto* option = dynamic_cast<COptionUI*>(
-                window.GetPaintManager().FindSubControlByName(page, TabOptionName(tab)));
+                window.GetPaintManager().FindSubControlByName(page, ScreenshotTabOption(tab)));
             if (option != nullptr) option->Selected(true, true);
         }
         QTimer::singleShot(100, [&window, file, &exitCode] {
@@ -163,8 +131,23 @@ void ScheduleScreenshot(CMainWnd& window, const Options& options, int& exitCode)
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) return 2;
+    ProgramOptions options;
+    const std::vector<std::string_view> arguments = ArgumentsOf(argc, argv);
+    if (ParseCommandLine(arguments, options) == CommandLineResult::Mistake) {
+        std::fputs(UsageText().c_str(), stderr);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("tolmi-q318 %.*s\n", static_cast<int>(ProgramVersion().size()),
+                    ProgramVersion().data());
+        return 0;
+    }
+    for (const std::string& ignored : options.ignored)
+        std::fprintf(stderr, "tolmi-q318: ignoring the argument \"%s\"\n", ignored.c_str());
     const bool screenshot = !options.screenshotFile.empty();
     if (screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setlocale(LC_ALL, "");

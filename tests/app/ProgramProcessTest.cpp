@@ -79,7 +79,6 @@ TEST_F(ProgramProcessTest, CommandLineMistakesEndWithTheUsage) {
         {"--tab", "dpi"},  // a tab only goes with a screenshot
         {"--screenshot", file, "--tab", "sideways"},
         {"--screenshot"},
-        {"--bogus"},
     };
     for (const QStringList& arguments : mistakes) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
@@ -90,6 +89,40 @@ TEST_F(ProgramProcessTest, CommandLineMistakesEndWithTheUsage) {
         EXPECT_EQ(run.exitCode(), 2);
         EXPECT_TRUE(run.readAllStandardError().contains("usage: tolmi-q318"));
         EXPECT_FALSE(std::filesystem::exists(file.toStdString()));
+    }
+}
+
+// A desktop launcher's "%U" and Qt's own options do not keep the program from starting.
+TEST_F(ProgramProcessTest, ArgumentsNotOursAreNamedAndIgnored) {
+    const std::string file = m_root.Path() + "/launched.png";
+    QProcess shot;
+    shot.setProcessEnvironment(ChildEnvironment(m_root.Path()));
+    shot.start(QString::fromStdString(Program()),
+               {"-platform", "offscreen", "file:///tmp/a%20b.json", "--bogus", "--screenshot",
+                QString::fromStdString(file)});
+    ASSERT_TRUE(shot.waitForFinished(20000));
+    const QByteArray errors = shot.readAllStandardError();
+    EXPECT_EQ(shot.exitCode(), 0) << errors.toStdString();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_TRUE(errors.contains("tolmi-q318: ignoring the argument \"file:///tmp/a%20b.json\""));
+    EXPECT_TRUE(errors.contains("tolmi-q318: ignoring the argument \"--bogus\""));
+    EXPECT_FALSE(errors.contains("offscreen\""));  // Qt's option and its value are Qt's
+}
+
+TEST_F(ProgramProcessTest, HelpAndVersionAnswerOnStandardOutput) {
+    struct Case {
+        const char* argument;
+        const char* expected;
+    };
+    for (const Case c : {Case{"--help", "usage: tolmi-q318"},
+                         Case{"--version", "tolmi-q318 " TOLMI_PROJECT_VERSION "\n"}}) {
+        SCOPED_TRACE(c.argument);
+        QProcess run;
+        run.setProcessEnvironment(ChildEnvironment(m_root.Path()));
+        run.start(QString::fromStdString(Program()), {c.argument});
+        ASSERT_TRUE(run.waitForFinished(20000));
+        EXPECT_EQ(run.exitCode(), 0);
+        EXPECT_TRUE(run.readAllStandardOutput().startsWith(c.expected));
     }
 }
 
