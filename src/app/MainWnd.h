@@ -34,9 +34,9 @@ inline constexpr std::uint32_t kTimerFitToScreen = 1011;
 inline constexpr std::uint32_t kTimerTrayMenu = 1032;
 inline constexpr std::uint32_t kTimerApplyProfile = 1055;
 
-// Texts of "control_light_status" for light control on and off.
-inline constexpr const char* kTextLightControlOn = "控制灯光";
-inline constexpr const char* kTextLightControlOff = "不控制灯光";
+// Language keys of the texts of "control_light_status" for light control on and off.
+inline constexpr const char* kTextLightControlOn = "light_control_on_text";
+inline constexpr const char* kTextLightControlOff = "light_control_off_text";
 
 // What the settings window is given when it opens.
 struct SettingsWindowContext {

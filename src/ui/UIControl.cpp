@@ -65,12 +65,26 @@ CControlUI* CControlUI::FindControl(const std::function<bool(CControlUI*)>& matc
     return match(this) ? this : nullptr;
 }
 
+namespace {
+
+// A layout's text or tooltip that names a language key shows the key's text in every
+// window; a resource-text control also asks the window for the texts of keys the files
+// lack.
+std::string ResolveText(const std::string& text, bool resourceText, bool fromLayout) {
+    if (text.empty() || (!resourceText && !fromLayout)) return text;
+    const CResourceManager& resources = CResourceManager::Instance();
+    if (resourceText) return resources.GetText(text);
+    return resources.FindText(text).value_or(text);
+}
+
+}  // namespace
+
 std::string CControlUI::GetText() const {
-    if (!m_resourceText) return m_text;
-    return CResourceManager::Instance().GetText(m_text);
+    return ResolveText(m_text, m_resourceText, m_textFromLayout);
 }
 
 void CControlUI::SetText(std::string_view text) {
+    m_textFromLayout = false;
     if (m_text == text) return;
     m_text = text;
     UpdateAccessibility();
@@ -90,11 +104,11 @@ void CControlUI::ReloadText() {
 }
 
 std::string CControlUI::GetToolTip() const {
-    if (!m_resourceText || m_toolTip.empty()) return m_toolTip;
-    return CResourceManager::Instance().GetText(m_toolTip);
+    return ResolveText(m_toolTip, m_resourceText, m_toolTipFromLayout);
 }
 
 void CControlUI::SetToolTip(std::string_view toolTip) {
+    m_toolTipFromLayout = false;
     m_toolTip = toolTip;
     m_widget->setToolTip(ToQString(GetToolTip()));
     UpdateAccessibility();

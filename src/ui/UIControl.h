@@ -178,6 +178,10 @@ protected:
     bool m_enabled = true;
     bool m_mouseEnabled = true;
     bool m_resourceText = false;
+    // Set when the text or tooltip came from a layout attribute: such a one that names a
+    // language key shows the key's text; one the program set shows as it is.
+    bool m_textFromLayout = false;
+    bool m_toolTipFromLayout = false;
     bool m_contextMenuUsed = false;
     bool m_captured = false;
     bool m_float = false;

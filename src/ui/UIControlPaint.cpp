@@ -11,8 +11,12 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
         SetName(value);
     } else if (name == "text") {
         SetText(value);
+        m_textFromLayout = true;
+        ReloadText();
     } else if (name == "tooltip") {
         SetToolTip(value);
+        m_toolTipFromLayout = true;
+        ReloadText();
     } else if (name == "userdata") {
         SetUserData(value);
     } else if (name == "resourcetext") {

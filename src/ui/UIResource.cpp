@@ -115,6 +115,11 @@ std::string CResourceManager::GetText(std::string_view key, std::string_view typ
     return std::string(key);
 }
 
+std::optional<std::string> CResourceManager::FindText(std::string_view key) const {
+    if (const auto it = m_texts.find(key); it != m_texts.end()) return it->second;
+    return std::nullopt;
+}
+
 void CResourceManager::ReloadText() {
     CPaintManagerUI::ForEachManager([](CPaintManagerUI& pm) {
         if (CControlUI* root = pm.GetRoot()) root->ReloadText();

@@ -155,7 +155,8 @@ TEST_F(MainWndMessagesTest, LightControlRequestsActOnlyWithWParamOne) {
         Send(AppMessages().lightRequest, s.wParam, s.lParam);
         EXPECT_EQ(m_window->GetLightControl(), s.state);
         EXPECT_EQ(Find("control_light_status")->GetText(),
-                  s.state != 0 ? kTextLightControlOn : kTextLightControlOff);
+                  CResourceManager::Instance().GetText(s.state != 0 ? kTextLightControlOn
+                                                                    : kTextLightControlOff));
         // Mousepads, mice and keyboards follow; headsets keep their own.
         for (int kind : {kKindMousePad, kKindMouse, kKindKeyboard})
             for (CTavrinUSBDevice* device : m_window->Selector().DevicesOfKind(kind))

@@ -105,6 +105,45 @@ TEST_F(WindowTest, AsyncNotificationOfADeletedControlIsDropped) {
     EXPECT_EQ(w.Count("later", "inpage"), 1);
 }
 
+// A layout's text or tooltip that names a language key shows the key's text without
+// "resourcetext", and follows a language change; what the program sets shows as it is.
+TEST_F(WindowTest, LayoutKeysShowTheirTextWithoutResourceText) {
+    m_skin.Write("lang_en.xml", R"(<Language><Text key="close_key" value="Close"/>
+        <Text key="close_tip_key" value="Close the window"/></Language>)");
+    m_skin.Write("lang_cn.xml", R"(<?xml version="1.0" encoding="UTF-8"?><Language>
+        <Text key="close_key" value="关闭"/><Text key="close_tip_key" value="关闭窗口"/></Language>)");
+    CResourceManager& res = CResourceManager::Instance();
+    ASSERT_TRUE(res.LoadLanguage("lang_en.xml"));
+    CPaintManagerUI pm;
+    auto root = CDialogBuilder().Create(R"(<VerticalLayout>
+        <Button name="keyed" text="close_key" tooltip="close_tip_key"/>
+        <Button name="literal" text="Close now" tooltip="no_such_key"/>
+        </VerticalLayout>)",
+                                        {}, nullptr, &pm);
+    auto* container = dynamic_cast<CContainerUI*>(root.get());
+    ASSERT_NE(container, nullptr);
+    CControlUI* keyed = container->GetItemAt(0);
+    CControlUI* literal = container->GetItemAt(1);
+    EXPECT_EQ(keyed->GetText(), "Close");
+    EXPECT_EQ(keyed->GetToolTip(), "Close the window");
+    EXPECT_EQ(keyed->GetWidget()->toolTip(), "Close the window");
+    EXPECT_EQ(keyed->GetWidget()->accessibleName(), "Close");
+    EXPECT_EQ(literal->GetText(), "Close now");
+    EXPECT_EQ(literal->GetToolTip(), "no_such_key");
+
+    ASSERT_TRUE(res.LoadLanguage("lang_cn.xml"));
+    root->ReloadText();
+    EXPECT_EQ(keyed->GetText(), "关闭");
+    EXPECT_EQ(keyed->GetWidget()->toolTip(), QString::fromUtf8("关闭窗口"));
+    EXPECT_EQ(keyed->GetWidget()->accessibleName(), QString::fromUtf8("关闭"));
+
+    // A text the program gives is its own, even when it spells a key.
+    keyed->SetText("close_key");
+    keyed->SetToolTip("close_tip_key");
+    EXPECT_EQ(keyed->GetText(), "close_key");
+    EXPECT_EQ(keyed->GetToolTip(), "close_tip_key");
+}
+
 TEST_F(WindowTest, LanguageKeysShowAndReadBackTheirTextAndReload) {
     m_skin.Write("lang_en.xml", R"(<Language><Text key="greeting_key" value="Hello"/></Language>)");
     m_skin.Write(
