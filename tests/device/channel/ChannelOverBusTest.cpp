@@ -93,6 +93,44 @@ TEST_F(ChannelOverBusTest, CloseCutsAWaitingReadShort) {
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(kTimeoutMs / 3));
 }
 
+// The bus hands a short report over zero-padded to the report length; the padding must
+// not pass for reply bytes: not for data, and not for a status the device never sent.
+TEST_F(ChannelOverBusTest, ShortReplyIsRefusedThroughTheBusPadding) {
+    device.SetMemory(0, Pattern(56, 0x40));
+    // Refuses every memory write (status 0xFF), so a lost status byte shows.
+    device.SetRequestCheck([](const Report& request, const DeviceInfoBlock&) {
+        return request[Offset::CommandCode] != static_cast<std::uint8_t>(Command::WriteMemory);
+    });
+    struct Case {
+        const char* name;
+        std::uint8_t command;
+        std::size_t cut;
+    };
+    const Case cases[] = {
+        {"read cut before the status", 0x05, 7},
+        {"read cut inside the data", 0x05, 40},
+        {"read one byte short", 0x05, 63},
+        {"refused write cut before the status", 0x06, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        device.ClearFaults();
+        SimFault cut{.kind = SimFault::Kind::ShortReply, .length = c.cut};
+        cut.when.command = c.command;
+        device.AddFault(cut);
+        Bytes bytes(56, 0xEE);
+        const bool read = c.command == 0x05;
+        EXPECT_EQ(read ? channel.ReadMemory(0, bytes) : channel.WriteMemory(0, bytes),
+                  kResultNoReply);
+        EXPECT_EQ(bytes, Bytes(56, 0xEE));  // a read copied nothing
+    }
+    // The same reads whole still work.
+    device.ClearFaults();
+    Bytes whole(56);
+    EXPECT_EQ(channel.ReadMemory(0, whole), kResultOk);
+    EXPECT_EQ(whole, Pattern(56, 0x40));
+}
+
 TEST_F(ChannelOverBusTest, ReadsKeepTheirRepliesWhileFramesStream) {
     constexpr int kReads = 50;
     device.SetMemory(0, Pattern(kReads * 4));
