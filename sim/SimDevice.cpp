@@ -13,10 +13,21 @@ Report ToReport(std::span<const std::uint8_t> bytes) {
     return report;
 }
 
+// How many leading bytes of the request a reply echoes.
+std::size_t EchoedBytes(SimReplyEcho echo) {
+    switch (echo) {
+        case SimReplyEcho::LengthAndAddress:
+            return Offset::Status;
+        case SimReplyEcho::Zeros:
+            return Offset::Length;  // report id, checksum and command only
+    }
+    return Offset::Status;
+}
+
 // A reply starts as the request's header with status "success" and no data.
-Report EchoHeader(const Report& request) {
+Report EchoHeader(const Report& request, SimReplyEcho echo) {
     Report reply{};
-    std::copy_n(request.begin(), Offset::Status, reply.begin());
+    std::copy_n(request.begin(), EchoedBytes(echo), reply.begin());
     reply[Offset::Status] = kStatusOk;
     return reply;
 }
@@ -57,7 +68,8 @@ CSimDevice::CSimDevice(SimDeviceConfig config)
       m_keyTable(std::min<std::size_t>(config.keyTableSize, kMaxBlockSize)),
       m_perKeyBytes(m_keyTable.size() / kKeySlotBytes),
       m_shortArea(kChunkSize),
-      m_linked(config.linked) {}
+      m_linked(config.linked),
+      m_echo(config.echo) {}
 
 SimResponse CSimDevice::Receive(std::span<const std::uint8_t> bytes) {
     const std::scoped_lock lock(m_mutex);
@@ -72,7 +84,7 @@ SimResponse CSimDevice::Receive(std::span<const std::uint8_t> bytes) {
         response.unplug = true;
         return response;
     }
-    Report reply = EchoHeader(request);
+    Report reply = EchoHeader(request, m_echo);
     if (is(SimFault::Kind::Status))
         reply[Offset::Status] = fault->value;  // refused: the request is not carried out
     else if (!Apply(request, reply))
@@ -254,6 +266,11 @@ std::vector<SimLightChunk> CSimDevice::LightChunks() const {
 void CSimDevice::SetLinked(bool linked) {
     const std::scoped_lock lock(m_mutex);
     m_linked = linked;
+}
+
+void CSimDevice::SetReplyEcho(SimReplyEcho echo) {
+    const std::scoped_lock lock(m_mutex);
+    m_echo = echo;
 }
 
 bool CSimDevice::InTransfer() const {

@@ -55,10 +55,18 @@ struct SimFault {
 // back into the device.
 using SimRequestCheck = std::function<bool(const Report& request, const DeviceInfoBlock& info)>;
 
+// What bytes 4-6 of a reply (the chunk's length and address) hold. The protocol defines
+// only the echoed command and the status of a reply; some firmware leaves the rest zero.
+enum class SimReplyEcho {
+    LengthAndAddress,  // copied from the request
+    Zeros,
+};
+
 struct SimDeviceConfig {
     DeviceInfoBlock info{};
     std::size_t keyTableSize = kMaxBlockSize;
     bool linked = true;  // QueryLink answers "link up"
+    SimReplyEcho echo = SimReplyEcho::LengthAndAddress;
 };
 
 struct SimLightChunk {
@@ -96,6 +104,7 @@ public:
     std::vector<std::uint8_t> ShootImage() const;
     std::vector<SimLightChunk> LightChunks() const;
     void SetLinked(bool linked);
+    void SetReplyEcho(SimReplyEcho echo);
     bool InTransfer() const;    // between BeginTransfer and EndTransfer
     int TransferCount() const;  // EndTransfers seen
 
@@ -114,6 +123,7 @@ private:
     std::vector<std::uint8_t> m_shootImage;
     std::vector<SimLightChunk> m_lightChunks;
     bool m_linked = true;
+    SimReplyEcho m_echo = SimReplyEcho::LengthAndAddress;
     bool m_inTransfer = false;
     int m_transferCount = 0;
     std::vector<std::vector<std::uint8_t>> m_received;

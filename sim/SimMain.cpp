@@ -27,10 +27,14 @@ constexpr char kStateSuffix[] = ".state";
 
 int Usage() {
     std::fputs(
-        "usage: tolmi-q318-sim mouse [--link-delay-ms N] [--name NAME]\n"
+        "usage: tolmi-q318-sim mouse [--link-delay-ms N] [--zero-length-address]\n"
+        "                            [--name NAME]\n"
         "       tolmi-q318-sim mouse --state [--name NAME]\n"
         "  Plugs a mouse into the virtual HID bus ($TOLMI_VHID_DIR) until SIGINT or SIGTERM.\n"
         "  --link-delay-ms N  each report takes N ms to cross the link, either way\n"
+        "  --zero-length-address\n"
+        "                     replies leave bytes 4-6 (length and address) zero, as some\n"
+        "                     firmware does; the command code and status still come back\n"
         "  --state            prints what the running mouse NAME (without --name: every\n"
         "                     running mouse on the bus) now holds, decoded\n"
         "  SIGUSR1 presses the DPI button: the next stage becomes active and the device\n"
@@ -100,6 +104,7 @@ int main(int argc, char** argv) {
     int linkDelayMs = 0;
     std::string name;
     bool showState = false;
+    SimReplyEcho echo = SimReplyEcho::LengthAndAddress;
     for (int i = 2; i < argc; ++i) {
         const std::string_view option = argv[i];
         if (option == "--link-delay-ms" && i + 1 < argc && ParseCount(argv[i + 1], linkDelayMs))
@@ -108,6 +113,8 @@ int main(int argc, char** argv) {
             name = argv[++i];
         else if (option == "--state")
             showState = true;
+        else if (option == "--zero-length-address")
+            echo = SimReplyEcho::Zeros;
         else
             return Usage();
     }
@@ -121,6 +128,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     CMouseFirmware firmware;
+    firmware.Device().SetReplyEcho(echo);
     CVirtualBusServer bus(VirtualBusFolder());
     bus.SetLinkDelay(std::chrono::milliseconds(linkDelayMs));
     // The state file is there before the mouse shows on the bus.

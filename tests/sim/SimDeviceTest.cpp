@@ -41,6 +41,39 @@ TEST(SimDevice, RepliesEchoTheHeaderWithDataAndChecksum) {
               std::vector<Bytes>{Request("04 8d 01 05 02 20 01 00 aa bb")});
 }
 
+// Firmware that leaves bytes 4-6 zero still echoes the command and sends status and data.
+TEST(SimDevice, ZeroEchoLeavesLengthAndAddressBlank) {
+    SimDeviceConfig config = PlainMouseConfig();
+    config.echo = SimReplyEcho::Zeros;
+    CSimDevice device(config);
+    SimFault refuse{.kind = SimFault::Kind::Status, .value = 0xFE};
+    refuse.when.reportIndex = 3;
+    device.AddFault(refuse);
+    struct Case {
+        const char* name;
+        Bytes request;
+        Bytes reply;
+    };
+    const Case cases[] = {
+        // 0x03 + 0x10 + 0x20 + 0x64 + 0xc8 = 0x015f
+        {"information block", kReadInfo,
+         Request("04 5f 01 03 00 00 00 00"
+                 "00 00 00 00 00 10 20 00 00 00 00 64 00 00 c8 00")},
+        {"write", kWriteTwoAt0x120, Request("04 06 00 06 00 00 00 00")},
+        // 0x05 + 0xaa + 0xbb = 0x016a
+        {"read back", kReadTwoAt0x120, Request("04 6a 01 05 00 00 00 00 aa bb")},
+        // 0x06 + 0xfe = 0x0104
+        {"refused write", kWriteTwoAt0x120, Request("04 04 01 06 00 00 00 fe")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Send(device, c.request).replies, std::vector<Bytes>{c.reply});
+    }
+    device.SetReplyEcho(SimReplyEcho::LengthAndAddress);
+    EXPECT_EQ(Send(device, kReadTwoAt0x120).replies,
+              std::vector<Bytes>{Request("04 8d 01 05 02 20 01 00 aa bb")});
+}
+
 TEST(SimDevice, RefusesWhatItCannotDo) {
     struct Case {
         const char* name;

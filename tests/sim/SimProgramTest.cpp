@@ -175,6 +175,34 @@ TEST(SimProgram, ToolFindsAndReadsTheSimulatedMouse) {
     EXPECT_TRUE(std::filesystem::is_empty(bus.Path()));
 }
 
+// A mouse whose replies leave length and address zero: the tool still reads it.
+TEST(SimProgram, ZeroLengthAddressOptionBlanksBytes4To6) {
+    CTempFolder bus;
+    ASSERT_FALSE(bus.Path().empty());
+    CFolderWatch watch(bus.Path());
+    CChildProcess simulator(ProgramFolder() + "tolmi-q318-sim",
+                            {"mouse", "--zero-length-address", "--name", "m1"}, bus.Path());
+    ASSERT_TRUE(simulator.Started());
+    ASSERT_TRUE(watch.WaitUntil([&] { return CountJsonFiles(bus.Path()) == 2; }, 20000));
+    const std::string path = VirtualInterfacePath(MouseCommandInterface("m1-col04"));
+
+    // ReadDeviceInfo, 34 bytes at 0; reply 0x03 + 0x10 + 0x20 + 0x64 + 0xc8 = 0x015f.
+    CCommandChannel channel({MakeVirtualHidBackend(bus.Path())});
+    ASSERT_TRUE(channel.Open(path)) << channel.Interface().LastOpenError();
+    Report reply{};
+    ASSERT_EQ(channel.Exchange(PadHex("04 25 00 03 22 00 00 00"), reply), kResultOk);
+    EXPECT_EQ(std::vector<std::uint8_t>(reply.begin(), reply.end()),
+              PadHex("04 5f 01 03 00 00 00 00 00 00 00 00 00 10 20 00 00 00 00 64 00 00 c8 00"));
+    channel.Close();
+
+    const ToolResult info = RunTool({"info", path, "--json"}, bus.Path());
+    ASSERT_EQ(info.exitCode, 0) << info.out;
+    EXPECT_EQ(ParseJson(info.out)["key_slot_count"].asInt(), 16);
+
+    simulator.Signal(SIGTERM);
+    EXPECT_EQ(simulator.Wait(std::chrono::seconds(20)), 0);
+}
+
 TEST(SimProgram, ToolExitCodes) {
     CTempFolder bus;
     ASSERT_FALSE(bus.Path().empty());

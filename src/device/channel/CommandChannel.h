@@ -96,7 +96,8 @@ private:
     int FullTimeoutMs() const;
     bool WriteRequest(const Report& request, int timeoutMs);
     int ReadReply(Report& reply, int timeoutMs);
-    // One report of a command: exchange, status, then the echo of length and address.
+    // One report of a command: exchange, then status. Length and address need not come
+    // back; a reply that differs there is taken with a diagnostic line.
     int RunReport(const Report& request, Report& reply, CommandLock lock);
     int ReadChunked(Command command, std::uint16_t base, std::span<std::uint8_t> bytes);
     int WriteChunked(Command command, std::uint16_t base, std::span<const std::uint8_t> bytes,

@@ -22,9 +22,10 @@ public:
     virtual const HidCollectionCaps& Collection() const = 0;
     // Waits up to timeoutMs (kInfiniteTimeout: no limit) for one input report of this
     // collection and copies it, report id first, into `buffer`, zero-padding a shorter
-    // report. Reports of other collections are skipped. Returns the bytes stored, or 0
-    // on time-out, abort (`abort` set) or error. Nothing is written into `buffer` after
-    // it returns.
+    // report. Reports of other collections are skipped. Returns the bytes of the report
+    // as the device sent them (at most the buffer; the padding does not count), or 0 on
+    // time-out, abort (`abort` set) or error. Nothing is written into `buffer` after it
+    // returns.
     virtual std::size_t Read(std::span<std::uint8_t> buffer, int timeoutMs,
                              const CManualResetEvent& abort) = 0;
     // Sends one output report (report id first). False on time-out, abort or error.

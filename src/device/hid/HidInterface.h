@@ -45,8 +45,9 @@ public:
     // Why the last open failed (empty after a success).
     std::string LastOpenError() const;
 
-    // One report of `length` bytes. False with 0 bytes on time-out, abort or error;
-    // the record stays open and usable.
+    // One report into `length` bytes, zero-padded; `bytesRead` counts only what the
+    // device sent, so a short report shows as short. False with 0 bytes on time-out,
+    // abort or error; the record stays open and usable.
     bool ReadReport(std::size_t length, std::uint8_t* buffer, int timeoutMs,
                     std::size_t& bytesRead);
     bool WriteReport(std::size_t length, const std::uint8_t* buffer, int timeoutMs,

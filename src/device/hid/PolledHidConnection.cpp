@@ -81,11 +81,12 @@ bool CPolledHidConnection::BelongsHere(std::span<const std::uint8_t> report) con
            std::ranges::find(m_caps.inputReportIds, report[0]) != m_caps.inputReportIds.end();
 }
 
-// Copies the report and zero-pads it to the collection's input length (within `buffer`).
+// Copies the report and zero-pads the rest of `buffer`. The count is what the device sent:
+// counting the padding would let a short report pass for a whole one.
 std::size_t CPolledHidConnection::Store(std::span<const std::uint8_t> report,
-                                        std::span<std::uint8_t> buffer) const {
+                                        std::span<std::uint8_t> buffer) {
     const std::size_t copied = std::min(report.size(), buffer.size());
     std::copy_n(report.begin(), copied, buffer.begin());
     std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(copied), buffer.end(), 0);
-    return std::min(buffer.size(), std::max<std::size_t>(copied, m_caps.inputReportLength));
+    return copied;
 }

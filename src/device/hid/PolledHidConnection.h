@@ -49,7 +49,7 @@ protected:
 
 private:
     bool BelongsHere(std::span<const std::uint8_t> report) const;
-    std::size_t Store(std::span<const std::uint8_t> report, std::span<std::uint8_t> buffer) const;
+    static std::size_t Store(std::span<const std::uint8_t> report, std::span<std::uint8_t> buffer);
 
     CUniqueFd m_fd;
     HidAttributes m_attributes;

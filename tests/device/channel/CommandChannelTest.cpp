@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -301,19 +302,74 @@ TEST_F(CommandChannelTest, StaleReplyIsSkippedOnce) {
 TEST_F(CommandChannelTest, RepliesThatDoNotAnswerTheRequestAreRefused) {
     device.SetMemory(0x40, FromHex("11 22 33 44"));
     const SimFault wrongCommandTwice{.kind = SimFault::Kind::WrongReply, .value = 0x12, .count = 2};
-    const SimFault otherLength{.kind = SimFault::Kind::ReplyByte, .value = 0x07, .offset = 4};
-    const SimFault otherAddressLow{.kind = SimFault::Kind::ReplyByte, .value = 0x41, .offset = 5};
-    const SimFault otherAddressHigh{.kind = SimFault::Kind::ReplyByte, .value = 0x01, .offset = 6};
     const SimFault shortReply{.kind = SimFault::Kind::ShortReply, .length = 40};
-    for (SimFault fault :
-         {wrongCommandTwice, otherLength, otherAddressLow, otherAddressHigh, shortReply}) {
-        SCOPED_TRACE(static_cast<int>(fault.kind));
+    for (const SimReplyEcho echo : {SimReplyEcho::LengthAndAddress, SimReplyEcho::Zeros}) {
+        device.SetReplyEcho(echo);
+        for (SimFault fault : {wrongCommandTwice, shortReply}) {
+            SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault.kind) << ", echo "
+                                            << static_cast<int>(echo));
+            device.ClearFaults();
+            fault.when.command = 0x05;
+            device.AddFault(fault);
+            Bytes bytes(4, 0xEE);
+            EXPECT_EQ(channel.ReadMemory(0x40, bytes), kResultNoReply);
+            EXPECT_EQ(bytes, Bytes(4, 0xEE));
+        }
+    }
+}
+
+// Only the echoed command and the status make a reply; another length or address is a
+// diagnostic line, and the data is taken.
+TEST_F(CommandChannelTest, ReplyForAnotherLengthOrAddressIsTakenWithADiagnostic) {
+    device.SetMemory(0x40, FromHex("11 22 33 44"));
+    CaptureDiagnostics();
+    struct Case {
+        const char* name;
+        SimFault fault;
+        std::string line;
+    };
+    const std::string prefix = "CommandChannel: reply with command 0x05, ";
+    const std::string suffix =
+        " to command 0x05, length 4, address 0x0040, taken by command and "
+        "status\n";
+    const Case cases[] = {
+        {"other length",
+         {.kind = SimFault::Kind::ReplyByte, .value = 0x07, .offset = 4},
+         prefix + "length 7, address 0x0040" + suffix},
+        {"other address, low byte",
+         {.kind = SimFault::Kind::ReplyByte, .value = 0x41, .offset = 5},
+         prefix + "length 4, address 0x0041" + suffix},
+        {"other address, high byte",
+         {.kind = SimFault::Kind::ReplyByte, .value = 0x01, .offset = 6},
+         prefix + "length 4, address 0x0140" + suffix},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
         device.ClearFaults();
-        fault.when.command = 0x05;
-        device.AddFault(fault);
+        diagnostics.clear();
+        c.fault.when.command = 0x05;
+        device.AddFault(c.fault);
         Bytes bytes(4, 0xEE);
-        EXPECT_EQ(channel.ReadMemory(0x40, bytes), kResultNoReply);
-        EXPECT_EQ(bytes, Bytes(4, 0xEE));
+        EXPECT_EQ(channel.ReadMemory(0x40, bytes), kResultOk);
+        EXPECT_EQ(bytes, FromHex("11 22 33 44"));
+        EXPECT_THAT(diagnostics, testing::Contains(c.line));
+    }
+    // A reply that echoes them adds no line.
+    device.ClearFaults();
+    diagnostics.clear();
+    Bytes bytes(4);
+    EXPECT_EQ(channel.ReadMemory(0x40, bytes), kResultOk);
+    EXPECT_EQ(diagnostics.size(), 2u);  // the request and reply lines only
+}
+
+// Firmware that leaves bytes 4-6 of its replies zero: every command still succeeds.
+TEST_F(CommandChannelTest, EveryCommandTakesRepliesWithoutLengthAndAddress) {
+    device.SetReplyEcho(SimReplyEcho::Zeros);
+    for (const CommandCase& c : EveryCommand()) {
+        SCOPED_TRACE(c.name);
+        device.ClearReceived();
+        EXPECT_EQ(c.run(channel), kResultOk);
+        EXPECT_EQ(SentHeaders(), c.reports);
     }
 }
 

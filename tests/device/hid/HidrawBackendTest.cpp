@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "HidTestSupport.h"
+#include "device/channel/CommandChannel.h"
 #include "device/hid/HidInterface.h"
 
 namespace {
@@ -86,7 +87,9 @@ public:
 
     // Sends one raw hidraw report to every open of `node` still open on the host side.
     void SendFromDevice(const std::string& node, std::string_view hex) {
-        const auto bytes = FromHex(hex);
+        SendFromDevice(node, FromHex(hex));
+    }
+    void SendFromDevice(const std::string& node, const std::vector<std::uint8_t>& bytes) {
         std::lock_guard lock(m_mutex);
         int reached = 0;
         for (auto [it, end] = m_deviceEnds.equal_range(node); it != end; ++it)
@@ -239,7 +242,7 @@ TEST_F(HidrawRead, EachCollectionReadsOnlyItsOwnReports) {
     std::fill(std::begin(reply), std::end(reply), 0xEE);
     std::size_t got = 0;
     ASSERT_TRUE(command->ReadReport(sizeof reply, reply, 1000, got));
-    EXPECT_EQ(got, 64u);
+    EXPECT_EQ(got, 3u);  // what the device sent; the rest is padding
     EXPECT_THAT((std::vector<std::uint8_t>(reply, reply + 4)), ElementsAre(0x04, 0xAA, 0xBB, 0x00));
     EXPECT_EQ(reply[63], 0x00);  // zero-padded to the report length
 
@@ -286,6 +289,45 @@ TEST_F(HidrawRead, TimedOutReadLeavesTheBufferAndTheNextReadWorks) {
     m_rig.SendFromDevice("/dev/hidraw1", "04 11");
     ASSERT_TRUE(command->ReadReport(sizeof buffer, buffer, 1000, got));
     EXPECT_EQ(buffer[1], 0x11);
+}
+
+// The command channel over the hidraw read path: a whole reply is taken, and a short one
+// is refused rather than its padding read as reply bytes.
+TEST_F(HidrawRead, ChannelTakesAWholeReplyAndRefusesAShortOne) {
+    CCommandChannel channel({m_rig.Backend()});
+    channel.SetTimeouts({kPromptMs, kPromptMs, kPromptMs});
+    ASSERT_TRUE(channel.Open("/dev/hidraw1" + std::string(kCommand)))
+        << channel.Interface().LastOpenError();
+    // ReadMemory of 4 bytes at 0x40: 0x05 + 0x04 + 0x40 = 0x49.
+    const std::vector<std::uint8_t> request = PadHex("04 49 00 05 04 40 00 00");
+    // The reply is the hex text, zero-padded or cut to `size` bytes.
+    struct Case {
+        const char* name;
+        std::string_view reply;
+        std::size_t size;
+        int expected;
+        std::string_view bytes;
+    };
+    const Case cases[] = {
+        {"whole", "04 f3 00 05 04 40 00 00 11 22 33 44", 64, kResultOk, "11 22 33 44"},
+        {"one byte short", "04 f3 00 05 04 40 00 00 11 22 33 44", 63, kResultNoReply,
+         "ee ee ee ee"},
+        {"cut inside the data", "04 7c 00 05 04 40 00 00 11 22", 10, kResultNoReply, "ee ee ee ee"},
+        {"cut before the status", "04 49 00 05 04 40 00", 7, kResultNoReply, "ee ee ee ee"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes(4, 0xEE);
+        int result = -999;
+        std::thread reader([&] { result = channel.ReadMemory(0x40, bytes); });
+        EXPECT_EQ(m_rig.ReceiveOnDevice("/dev/hidraw1"), request);
+        std::vector<std::uint8_t> reply = FromHex(c.reply);
+        reply.resize(c.size, 0);
+        m_rig.SendFromDevice("/dev/hidraw1", reply);
+        reader.join();
+        EXPECT_EQ(result, c.expected);
+        EXPECT_EQ(bytes, FromHex(c.bytes));
+    }
 }
 
 // Runs an infinite read on another thread and says how it ended.

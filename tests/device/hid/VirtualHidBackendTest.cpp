@@ -211,6 +211,24 @@ TEST(VirtualBus, NotificationDecodesTheReReadEvent) {
     EXPECT_EQ(hid.InputItems()[0].usages.at(0), 0x0401);
 }
 
+// A short report is handed over zero-padded, but counted as the device sent it, so the
+// reader can tell it from a whole one.
+TEST(VirtualBus, ShortReportCountsOnlyTheBytesSent) {
+    const CTempFolder bus;
+    CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson);
+    HidInterface hid({MakeVirtualHidBackend(bus.Path())});
+    ASSERT_TRUE(hid.OpenInterface(kCommandPath, true, true)) << hid.LastOpenError();
+    device.SendInput("04 09 08");
+    std::uint8_t reply[64];
+    std::fill(std::begin(reply), std::end(reply), 0xEE);
+    std::size_t got = 0;
+    ASSERT_TRUE(hid.ReadReport(sizeof reply, reply, 1000, got));
+    EXPECT_EQ(got, 3u);
+    std::vector<std::uint8_t> expected = FromHex("04 09 08");
+    expected.resize(sizeof reply, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(std::begin(reply), std::end(reply)), expected);
+}
+
 TEST(VirtualBus, UnplugEndsAReadAndTheInterfaceDisappears) {
     const CTempFolder bus;
     CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson);
