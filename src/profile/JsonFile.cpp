@@ -481,13 +481,7 @@ std::string MakeProfileUUID(const LocalTimeSource& clock) {
 }
 
 bool IsSafeFileStem(std::string_view name) {
-    constexpr std::size_t kMaxLength = 128;
-    if (name.empty() || name.size() > kMaxLength) return false;
-    if (name.find("..") != std::string_view::npos) return false;
-    for (const char c : name) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
-        if (!plain) return false;
-    }
-    return true;
+    constexpr std::string_view kRefusedCharacters("/\\:\0", 4);
+    return !name.empty() && name.find("..") == std::string_view::npos &&
+           name.find_first_of(kRefusedCharacters) == std::string_view::npos;
 }

@@ -106,6 +106,8 @@ LocalTime CurrentLocalTime();
 std::string FormatProfileUUID(const LocalTime& time);
 std::string MakeProfileUUID(const LocalTimeSource& clock = CurrentLocalTime);
 
-// True for a name read from a file that may become a file name: 1..128 characters of
-// A-Z a-z 0-9 _ - . and no "..". Nothing else may reach a path.
+// The one check a name read from a file ("profileUUID", a macro's or a light effect's
+// "Guid") passes before it becomes a file name. Refused: empty, "/", "\", ":" or "..",
+// which could leave the folder on some system, and NUL, which would cut the path short.
+// Braces, spaces and any other text are file names as they are.
 bool IsSafeFileStem(std::string_view name);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "profile/JsonFile.h"
+#include "profile/ProfileFolders.h"
 #include "profile/SectionFields.h"
 
 namespace {
@@ -122,17 +123,15 @@ std::string CustomModeGuid(const Json::Value& lightConfig, int deviceIndex, int 
     const Json::Value& row = DeviceRow(lightConfig, LightKey::LightInfo, deviceIndex);
     const Json::Value& custom =
         section::Element(row, static_cast<Json::ArrayIndex>(mode - builtInCount));
-    std::string guid = section::Text(custom, LightKey::Guid);
-    // The Guid becomes a file name: anything that could leave the folder is refused.
-    return IsSafeFileStem(guid) ? guid : std::string();
+    return section::Text(custom, LightKey::Guid);
 }
 
 std::vector<LedEffect> ReadEffectList(const Json::Value& lightConfig, int deviceIndex, int mode,
                                       int builtInCount, const std::string& folder) {
-    const std::string guid = CustomModeGuid(lightConfig, deviceIndex, mode, builtInCount);
-    if (guid.empty()) return {};
+    const std::string path = IdentifierFilePath(
+        folder, CustomModeGuid(lightConfig, deviceIndex, mode, builtInCount), kEffectFileExtension);
     Json::Value document;
-    if (!ReadJsonFile(folder + guid + kEffectFileExtension, document)) return {};
+    if (path.empty() || !ReadJsonFile(path, document)) return {};
     return ReadEffectDocument(document);
 }
 

@@ -72,12 +72,12 @@ std::vector<LedEntry> ReadLightList(const Json::Value& record);
 std::vector<LedEffect> ReadEffectDocument(const Json::Value& document);
 
 // The Guid of custom mode `mode` (mode >= builtInCount) of device `deviceIndex` in the
-// light configuration; empty for a built-in mode, a missing row or a Guid that cannot
-// be a file name.
+// light configuration, as the file holds it; empty for a built-in mode or a missing row.
 std::string CustomModeGuid(const Json::Value& lightConfig, int deviceIndex, int mode,
                            int builtInCount);
 // The effect list of `mode`, read from `folder` + Guid + ".light". Empty for built-in
-// modes and whenever a file or entry is missing or unreadable.
+// modes, a refused Guid (IsSafeFileStem), and whenever a file or entry is missing or
+// unreadable.
 std::vector<LedEffect> ReadEffectList(const Json::Value& lightConfig, int deviceIndex, int mode,
                                       int builtInCount, const std::string& folder);
 // The folder effect files are opened in: the current directory when the process

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "profile/JsonFile.h"
+#include "profile/ProfileFolders.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::vector<std::string> CMacroStore::Names() const {
 }
 
 std::string CMacroStore::MacroFilePath(const std::string& guid) const {
-    return IsSafeFileStem(guid) ? m_folder + guid + kMacroFileExtension : std::string();
+    return IdentifierFilePath(m_folder, guid, kMacroFileExtension);
 }
 
 std::string CMacroStore::UnusedGuid(std::span<const MacroInfo> macros) const {
@@ -115,11 +116,16 @@ bool CMacroStore::Delete(int index) {
     Json::Value list = ReadList();
     Json::Value& macros = ListArray(list);
     if (index < 0 || index >= static_cast<int>(macros.size())) return false;
-    const std::string file = MacroFilePath(ReadInfo(macros[index]).guid);
+    const std::string guid = ReadInfo(macros[index]).guid;
     Json::Value removed;
     macros.removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
     if (!WriteList(list)) return false;
-    if (!file.empty()) std::remove(file.c_str());
+    // A hand-edited list may give two macros one Guid; the other keeps its file.
+    const std::vector<MacroInfo> rest = InfosOf(list);
+    const bool shared =
+        std::ranges::any_of(rest, [&](const MacroInfo& info) { return info.guid == guid; });
+    const std::string file = MacroFilePath(guid);
+    if (!shared && !file.empty()) std::remove(file.c_str());
     return true;
 }
 

@@ -55,7 +55,7 @@ public:
     // Index of the new macro, or -1 when the store is full or cannot be written.
     int Add();
     // Removes entry `index`; later macros move down. The ".mac" file is deleted only
-    // when the entry's "Guid" is a plain file name.
+    // when IsSafeFileStem takes the entry's "Guid" and no other entry has that Guid.
     bool Delete(int index);
     RenameResult Rename(int index, const std::string& name);
     // Writes the macro's whole ".mac" file; false for more than 2000 events.
@@ -74,7 +74,7 @@ public:
     std::optional<std::vector<std::uint8_t>> BuildImage() const;
 
     const std::string& ListPath() const { return m_listPath; }
-    // Empty when `guid` cannot name a file.
+    // Empty when IsSafeFileStem refuses `guid`.
     std::string MacroFilePath(const std::string& guid) const;
 
 private:

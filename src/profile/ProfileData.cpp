@@ -85,10 +85,6 @@ bool CBasicProfiledata::WriteWholeFile(const Json::Value& root, const std::strin
     return WriteJsonFile(path, root);
 }
 
-void CBasicProfiledata::SetProfilePath(const std::string& path) {
-    if (!path.empty()) m_profilePath = path;
-}
-
 void CBasicProfiledata::SetDefaultProfilePath(const std::string& path) {
     if (!path.empty()) m_defaultProfilePath = path;
 }

@@ -46,8 +46,11 @@ public:
     // Writes `root` as the whole file.
     virtual bool WriteWholeFile(const Json::Value& root, const std::string& path);
 
+    // An empty path (ProfileFilePath refused the UUID) is stored too: loads then give
+    // the default record and saves are refused, rather than going to the previous
+    // profile's file.
+    void SetProfilePath(const std::string& path) { m_profilePath = path; }
     // An empty path leaves the stored one unchanged.
-    void SetProfilePath(const std::string& path);
     void SetDefaultProfilePath(const std::string& path);
     void SetLightConfigPath(const std::string& path) { m_lightConfigPath = path; }
     std::string GetProfilePath() const { return m_profilePath; }

@@ -38,20 +38,28 @@ std::string GetDefaultProfilePath(std::string_view kindName) {
     return DefaultProfilePathIn(GetDefaultDataFolder(), kindName);
 }
 
+std::string IdentifierFilePath(const std::string& folder, std::string_view identifier,
+                               std::string_view extension) {
+    if (!IsSafeFileStem(identifier)) return {};
+    std::string path = folder;
+    path.append(identifier).append(extension);
+    return path;
+}
+
 std::string ProfileFilePath(const std::string& folder, std::string_view profileUUID) {
-    if (!IsSafeFileStem(profileUUID)) return {};
-    return folder + std::string(profileUUID) + kProfileFileExtension;
+    return IdentifierFilePath(folder, profileUUID, kProfileFileExtension);
 }
 
 std::string FileInFolder(const std::string& folder, std::string_view fileName) {
-    if (!IsSafeFileStem(fileName)) return {};
-    return folder + std::string(fileName);
+    return IdentifierFilePath(folder, fileName, {});
 }
 
 bool IsPlainFilePath(std::string_view path) {
     const auto slash = path.rfind('/');
     const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
-    if (!IsSafeFileStem(name)) return false;
+    // The identifier "x." names "x..Json"; the name is checked as it was built.
+    const std::string_view stem = name.substr(0, std::min(name.rfind('.'), name.size()));
+    if (!IsSafeFileStem(stem)) return false;
     for (std::size_t begin = 0; begin < path.size();) {
         const auto end = std::min(path.find('/', begin), path.size());
         if (path.substr(begin, end - begin) == "..") return false;

@@ -26,10 +26,14 @@ std::string GetDefaultDataFolder();
 std::string GetDefaultProfilePath(std::string_view kindName);
 std::string DefaultProfilePathIn(const std::string& defaultDataFolder, std::string_view kindName);
 
-// folder + uuid + ".Json", or empty when the UUID is not a safe file name.
+// folder + identifier + extension, or empty when IsSafeFileStem refuses the identifier.
+// Every file named by an identifier read from a file is found through this.
+std::string IdentifierFilePath(const std::string& folder, std::string_view identifier,
+                               std::string_view extension);
+// folder + uuid + ".Json", or empty when the UUID is refused.
 std::string ProfileFilePath(const std::string& folder, std::string_view profileUUID);
-// folder + name, or empty when the name is not a safe file name.
+// folder + name, or empty when the name is refused.
 std::string FileInFolder(const std::string& folder, std::string_view fileName);
-// True when no component of `path` is ".." and its file name is a safe file name: what a
-// path built by ProfileFilePath or FileInFolder looks like.
+// True when no component of `path` is ".." and its file name, without the extension,
+// passes IsSafeFileStem: what a path built by the functions above looks like.
 bool IsPlainFilePath(std::string_view path);

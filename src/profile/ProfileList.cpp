@@ -1,5 +1,8 @@
 #include "profile/ProfileList.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/Platform.h"
 #include "profile/ProfileData.h"
 #include "profile/ProfileFolders.h"
@@ -81,5 +84,31 @@ bool CProfileList::Select(int index) {
         DebugOutput("profile list: cannot write " + FilePath());
         return false;
     }
+    return true;
+}
+
+bool CProfileList::Delete(int index) {
+    const auto count = static_cast<int>(m_entries.size());
+    if (m_folder.empty() || index < 0 || index >= count || count < 2) return false;
+    Json::Value document;
+    const FileReadResult read = ReadJsonFileResult(FilePath(), document);
+    // As in Select: the file's list counts while it still matches the one shown.
+    if (JsonArray(document, ProfileListKey::List).size() != m_entries.size()) document = m_document;
+    Json::Value removed;
+    JsonArrayMember(document, ProfileListKey::List)
+        .removeIndex(static_cast<Json::ArrayIndex>(index), &removed);
+    document[ProfileListKey::Select] = index > 0 ? index - 1 : 0;
+    if (!WriteJsonFileAfterRead(FilePath(), document, read)) {
+        DebugOutput("profile list: cannot write " + FilePath());
+        return false;
+    }
+    m_document = std::move(document);
+    TakeEntries();
+    const std::string uuid = FromFileText(JsonString(removed, ProfileKey::ProfileUUID));
+    // A hand-edited list may give two profiles one UUID; the other keeps its file.
+    const bool shared = std::ranges::any_of(
+        m_entries, [&](const ProfileListEntry& entry) { return entry.uuid == uuid; });
+    const std::string file = ProfileFilePath(m_folder, uuid);
+    if (!shared && !file.empty()) std::remove(file.c_str());
     return true;
 }

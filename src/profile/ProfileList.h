@@ -42,6 +42,12 @@ public:
     // for an index outside the list.
     bool Select(int index);
     const std::string& SelectedUUID() const { return m_selectedUUID; }
+    // Removes entry `index` and stores the entry before it (the first for the first) as
+    // the selection, which Select(StoredSelection()) then applies. The profile's file is
+    // deleted only when IsSafeFileStem takes its UUID and no other entry has that UUID.
+    // Nothing changes, and the result is false, for an index outside the list, a list of
+    // one profile, or when the list file cannot be written.
+    bool Delete(int index);
     std::string FilePath() const;
 
 private:

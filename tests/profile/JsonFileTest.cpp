@@ -307,7 +307,9 @@ TEST(MakeProfileUUID, FormatsTheInjectedLocalTime) {
     EXPECT_TRUE(IsSafeFileStem(MakeProfileUUID()));
 }
 
-TEST(IsSafeFileStem, OnlyPlainNames) {
+// Only what could leave the folder, or cut the path short, is refused; names that
+// were refused before for their characters or length are now taken as they are.
+TEST(IsSafeFileStem, RefusesOnlyWhatCouldLeaveTheFolder) {
     struct Case {
         std::string name;
         bool safe;
@@ -324,12 +326,18 @@ TEST(IsSafeFileStem, OnlyPlainNames) {
         {"..\\..\\x", false},
         {"a..b", false},
         {"c:x", false},
-        {"name with space", false},
+        {"a\\b", false},
+        {"name with space", true},
         {std::string("a\0b", 3), false},
-        {"\xC3\x9C", false},
-        {std::string(129, 'a'), false},
+        {"\xC3\x9C", true},
+        {std::string(129, 'a'), true},
+        {"{3F2A 11B0-4C5D}", true},
+        {"x.", true},
+        {".", true},
     };
     for (const Case& c : cases) EXPECT_EQ(IsSafeFileStem(c.name), c.safe) << c.name;
+    for (const std::string& name : ForeignIdentifiers()) EXPECT_TRUE(IsSafeFileStem(name)) << name;
+    for (const std::string& name : RefusedIdentifiers()) EXPECT_FALSE(IsSafeFileStem(name)) << name;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ProfileTestSupport.h"
 #include "SectionTestJson.h"
 #include "tests/support/TestSupport.h"
 
@@ -107,6 +108,34 @@ TEST_F(EffectFiles, NothingToReadGivesAnEmptyList) {
         EXPECT_TRUE(ReadEffectList(m_config, c.deviceIndex, c.mode, 10, Folder()).empty());
     }
     EXPECT_EQ(ReadEffectList(m_config, kDeviceIndexMouse, 10, 10, Folder()).size(), 1u);
+}
+
+// Light configurations from other tools give their modes braced or spaced Guids; those
+// were refused before and the modes lost their effects.
+TEST(EffectFileNames, ForeignGuidsLoadTheirEffectsAndRefusedOnesReadNothing) {
+    CTempFolder root;
+    const std::string folder = root / "start/dir/";  // "../../victim" is the root's
+    const std::string effects = R"({"LEDEffectList":[{"LEDREGMode":3,"red":9,"Time":250}]})";
+    for (const char* file : {"victim.light", "start/victim.light", "start/dir/a"}) {
+        root.Write(file, effects);  // "a" is where "a\0b" would end if NUL cut the path
+    }
+    const auto ConfigWith = [](const std::string& guid) {
+        Json::Value config;
+        config["LightInfo"][1][0]["LightName"] = "Mine";
+        config["LightInfo"][1][0]["Guid"] = guid;
+        return config;
+    };
+    for (const std::string& guid : ForeignIdentifiers()) {
+        SCOPED_TRACE(guid);
+        root.Write("start/dir/" + guid + ".light", effects);
+        EXPECT_EQ(ReadEffectList(ConfigWith(guid), kDeviceIndexMouse, 10, 10, folder),
+                  (std::vector<LedEffect>{{3, 0, 0, 0, 0, 9, 0, 0, 250}}));
+    }
+    for (const std::string& guid : RefusedIdentifiers()) {
+        SCOPED_TRACE(guid);
+        EXPECT_EQ(CustomModeGuid(ConfigWith(guid), kDeviceIndexMouse, 10, 10), guid);
+        EXPECT_TRUE(ReadEffectList(ConfigWith(guid), kDeviceIndexMouse, 10, 10, folder).empty());
+    }
 }
 
 TEST_F(EffectFiles, NamesFromFilesOnDisk) {

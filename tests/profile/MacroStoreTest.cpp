@@ -16,9 +16,10 @@ namespace {
 // A store in a fresh folder whose macros get the identifiers g1, g2, ...
 class MacroStoreTest : public testing::Test {
 protected:
-    void SetUp() override { fs::create_directories(m_root / "store"); }
+    void SetUp() override { fs::create_directories(Folder()); }
 
-    std::string Folder() const { return m_root / "store/"; }
+    // Two levels down, so that "../../victim" stays inside the test's root.
+    std::string Folder() const { return m_root / "data/store/"; }
     CMacroStore Store() {
         return CMacroStore(Folder(), "macro.config",
                            [this] { return "g" + std::to_string(++m_guids); });
@@ -169,10 +170,14 @@ TEST_F(MacroStoreTest, ExportCopiesExactlyAndFailureKeepsTheTarget) {
 }
 
 TEST_F(MacroStoreTest, IdentifiersThatLeaveTheFolderAreNeverUsed) {
-    WriteText(m_root / "victim.mac",
-              R"({"Events": [{"Type": 10, "Button": 4, "Action": "down"}]})");
-    const char* const guids[] = {"../victim", "..", "/tmp/victim", "a/b", "", "x\\..\\victim"};
-    for (const char* guid : guids) {
+    const std::string victim = R"({"Events": [{"Type": 10, "Button": 4, "Action": "down"}]})";
+    for (const char* file : {"victim.mac", "data/victim.mac", "data/store/a"}) {
+        WriteText(m_root / file, victim);  // "a" is where "a\0b" would end if NUL cut it
+    }
+    std::vector<std::string> guids = {"../victim", "..", "/tmp/victim", "a/b", "", "x\\..\\victim"};
+    guids.insert(guids.end(), RefusedIdentifiers().begin(), RefusedIdentifiers().end());
+    const auto before = FilesBelow(m_root.Path(), Folder() + "macro.config");
+    for (const std::string& guid : guids) {
         SCOPED_TRACE(guid);
         Json::Value list;
         list["MacroInfo"][0]["MacroName"] = "bad";
@@ -187,7 +192,69 @@ TEST_F(MacroStoreTest, IdentifiersThatLeaveTheFolderAreNeverUsed) {
         EXPECT_TRUE(store.Delete(0));  // the entry goes, the outside file stays
         EXPECT_TRUE(store.List().empty());
         EXPECT_TRUE(fs::exists(m_root / "victim.mac"));
+        EXPECT_EQ(FilesBelow(m_root.Path(), Folder() + "macro.config"), before);
     }
+}
+
+// Braces, spaces and other text were refused before, so such a macro read as empty and
+// its save failed; now it has its own file.
+TEST_F(MacroStoreTest, ForeignIdentifiersNameTheirOwnFiles) {
+    for (const std::string& guid : ForeignIdentifiers()) {
+        SCOPED_TRACE(guid);
+        Json::Value list;
+        list["MacroInfo"][0]["MacroName"] = "Fire";
+        list["MacroInfo"][0]["Guid"] = guid;
+        ASSERT_TRUE(WriteJsonFile(Folder() + "macro.config", list));
+        const std::string file = Folder() + guid + ".mac";
+        WriteText(file, R"({"Events":[{"Type":10,"Button":4,"Action":"down","Delay":"25"}]})");
+        CMacroStore store = Store();
+        EXPECT_EQ(store.MacroFilePath(guid), file);
+        EXPECT_EQ(store.Events(0), (std::vector<MacroEvent>{{10, 4, "down", 25}}));
+        const std::vector<MacroEvent> saved = {{1, 1, "up", 7}};
+        ASSERT_TRUE(store.Save(0, saved));
+        EXPECT_EQ(store.Events(0), saved);
+        ASSERT_TRUE(store.Delete(0));
+        EXPECT_FALSE(fs::exists(file));
+    }
+}
+
+TEST_F(MacroStoreTest, SavedFileOfABracedIdentifier) {
+    const std::string guid = "{3F2A 11B0-4C5D}";
+    Json::Value list;
+    list["MacroInfo"][0]["MacroName"] = "Fire";
+    list["MacroInfo"][0]["Guid"] = guid;
+    ASSERT_TRUE(WriteJsonFile(Folder() + "macro.config", list));
+    ASSERT_TRUE(Store().Save(0, std::vector<MacroEvent>{{10, 4, "down", 25}}));
+    EXPECT_EQ(ReadText(Folder() + "{3F2A 11B0-4C5D}.mac"),
+              "{\n"
+              "   \"Events\" : [\n"
+              "      {\n"
+              "         \"Action\" : \"down\",\n"
+              "         \"Button\" : 4,\n"
+              "         \"Delay\" : \"25\",\n"
+              "         \"Type\" : 10\n"
+              "      }\n"
+              "   ],\n"
+              "   \"Guid\" : \"{3F2A 11B0-4C5D}\",\n"
+              "   \"MacroName\" : \"Fire\",\n"
+              "   \"Version\" : 64\n"
+              "}\n\n");
+}
+
+// A hand-edited list may give two macros one Guid: deleting one keeps the other's file.
+TEST_F(MacroStoreTest, DeletingOneOfTwoMacrosWithOneIdentifierKeepsTheFile) {
+    Json::Value list;
+    list["MacroInfo"][0]["MacroName"] = "a";
+    list["MacroInfo"][0]["Guid"] = "same";
+    list["MacroInfo"][1]["MacroName"] = "b";
+    list["MacroInfo"][1]["Guid"] = "same";
+    ASSERT_TRUE(WriteJsonFile(Folder() + "macro.config", list));
+    CMacroStore store = Store();
+    ASSERT_TRUE(store.Save(0, std::vector<MacroEvent>{{10, 4, "down", 1}}));
+    ASSERT_TRUE(store.Delete(0));
+    EXPECT_EQ(store.Events(0), (std::vector<MacroEvent>{{10, 4, "down", 1}}));
+    ASSERT_TRUE(store.Delete(0));
+    EXPECT_FALSE(fs::exists(Folder() + "same.mac"));
 }
 
 TEST_F(MacroStoreTest, WrongTypedListsReadAsWhatTheyHold) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ProfileTestSupport.h"
+#include "SectionTestJson.h"
 #include "platform/Platform.h"
 #include "profile/JsonFile.h"
 #include "profile/ProfileFolders.h"
@@ -208,8 +209,15 @@ TEST_F(ProfileFixture, MissingDefaultProfileGivesANullRecord) {
 }
 
 TEST_F(ProfileFixture, PathsAndFailedSaves) {
+    // A refused UUID gives an empty path: no file, never the previous profile's.
     m_profile.SetProfilePath("");
-    EXPECT_EQ(m_profile.GetProfilePath(), m_path);  // empty leaves it
+    EXPECT_EQ(m_profile.GetProfilePath(), "");
+    EXPECT_EQ(m_profile.LoadDeviceRecord(m_profile.GetProfilePath()), DefaultRecord());
+    EXPECT_FALSE(m_profile.SaveRecord());
+    EXPECT_FALSE(Exists(m_path));
+    m_profile.SetProfilePath(m_path);
+    m_profile.SetDefaultProfilePath("");
+    EXPECT_EQ(m_profile.GetDefaultProfilePath(), m_folder / "mouse.Json");  // empty leaves it
     m_profile.SetLightConfigPath("");
     EXPECT_EQ(m_profile.GetLightConfigPath(), "");
     EXPECT_FALSE(m_profile.WriteRecord(Json::Value(), m_folder / "missing-folder/p.Json"));
@@ -224,15 +232,36 @@ TEST_F(ProfileFixture, PathsLeavingTheFolderAreNeitherReadNorWritten) {
     std::filesystem::create_directory(m_folder / "kind");
     const std::string outside = m_folder / "victim.Json";
     WriteText(outside, R"({"Device":[{"secret":1}]})");
-    for (const std::string& path : {m_folder / "kind/../victim.Json", m_folder / "kind/../x.Json",
-                                    m_folder / "kind/a b.Json", m_folder / "kind/"}) {
+    for (const std::string& path :
+         {m_folder / "kind/../victim.Json", m_folder / "kind/../x.Json", m_folder / "kind/a:b.Json",
+          m_folder / "kind/a\\b.Json", m_folder / "kind/.Json", m_folder / "kind/"}) {
         SCOPED_TRACE(path);
         EXPECT_EQ(m_profile.LoadDeviceRecord(path), DefaultRecord());
         EXPECT_FALSE(m_profile.WriteRecord(Json::Value(), path));
+        EXPECT_FALSE(IsPlainFilePath(path));
     }
     EXPECT_EQ(ReadText(outside), R"({"Device":[{"secret":1}]})");
     EXPECT_FALSE(Exists(m_folder / "x.Json"));
+    EXPECT_EQ(FilesBelow(m_folder.Path()),
+              (std::map<std::string, std::string>{{outside, R"({"Device":[{"secret":1}]})"},
+                                                  {m_folder / "mouse.Json", kDefaultProfile}}));
     EXPECT_TRUE(IsPlainFilePath(m_folder / "kind/2022_02_01_09_05_03_007.Json"));
+}
+
+// Names with spaces, braces and other text were refused before; each is its own file.
+TEST_F(ProfileFixture, PathsOfForeignUUIDsAreReadAndWrittenInPlace) {
+    std::filesystem::create_directory(m_folder / "kind");
+    for (const std::string& uuid : ForeignIdentifiers()) {
+        SCOPED_TRACE(uuid);
+        const std::string path = ProfileFilePath(m_folder / "kind/", uuid);
+        ASSERT_EQ(path, m_folder / "kind/" + uuid + ".Json");
+        EXPECT_TRUE(IsPlainFilePath(path));
+        WriteText(path, R"({"Device":[{"own":1}]})");
+        EXPECT_EQ(m_profile.LoadDeviceRecord(path)["own"], 1);
+        EXPECT_TRUE(m_profile.WriteRecord(ParseTestJson(R"({"own":2})"), path));
+        EXPECT_EQ(ReadText(path),
+                  "{\n   \"Device\" : [\n      {\n         \"own\" : 2\n      }\n   ]\n}\n\n");
+    }
 }
 
 TEST(MakeProfileDocument, SetsTheEnvelopeOverACopyOfTheDefault) {
@@ -265,13 +294,20 @@ TEST(ProfileFolders, LiveUnderTheUserDataFolder) {
 }
 
 TEST(ProfileFolders, IdentifiersFromFilesNeverLeaveTheFolder) {
-    for (const char* uuid : {"../x", "/etc/passwd", "a/../../b", "..", "", "x\\..\\y"}) {
-        EXPECT_EQ(ProfileFilePath("/data/mouse/", uuid), "") << uuid;
-        EXPECT_EQ(FileInFolder("/data/mouse/", uuid), "") << uuid;
+    std::vector<std::string> refused = {"../x", "/etc/passwd", "a/../../b", "..", "", "x\\..\\y"};
+    refused.insert(refused.end(), RefusedIdentifiers().begin(), RefusedIdentifiers().end());
+    for (const std::string& uuid : refused) {
+        SCOPED_TRACE(uuid);
+        EXPECT_EQ(ProfileFilePath("/data/mouse/", uuid), "");
+        EXPECT_EQ(FileInFolder("/data/mouse/", uuid), "");
+        EXPECT_EQ(IdentifierFilePath("/data/mouse/", uuid, ".mac"), "");
     }
     EXPECT_EQ(ProfileFilePath("/data/mouse/", "2021_11_19_14_03_07_045"),
               "/data/mouse/2021_11_19_14_03_07_045.Json");
     EXPECT_EQ(FileInFolder("/data/mouse/", "Guid-1.mac"), "/data/mouse/Guid-1.mac");
+    EXPECT_EQ(ProfileFilePath("/data/mouse/", "{3F2A 11B0-4C5D}"),
+              "/data/mouse/{3F2A 11B0-4C5D}.Json");
+    EXPECT_EQ(IdentifierFilePath("/data/mouse/", "x.", ".light"), "/data/mouse/x..light");
 }
 
 }  // namespace
