@@ -289,8 +289,7 @@ void CControlUI::ApplyWidgetVisibility() {
 
 void CControlUI::UpdateAccessibility() {
     m_widget->setAccessibleDescription(ToQString(m_name));
-    const std::string text = GetText();
-    m_widget->setAccessibleName(ToQString(text.empty() ? GetToolTip() : text));
+    m_widget->setAccessibleName(ToQString(AccessibleNameOf(*this)));
 }
 
 int CControlUI::Scale(int value) const {

@@ -2,6 +2,7 @@
 // CResourceManager: where the skin lives, the resource index (res.xml) and the
 // language texts. Implemented in UIResource.cpp.
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ public:
     // The language text of `key`, else the text query interface's answer, else the
     // key itself.
     std::string GetText(std::string_view key, std::string_view type = {}) const;
+    // As GetText, but empty when neither the language nor the query interface knows
+    // `key`.
+    std::optional<std::string> FindText(std::string_view key, std::string_view type = {}) const;
     // Every resource-text control of every window shows its key's text again.
     void ReloadText();
     void SetTextQueryInterface(IQueryControlText* query) { m_query = query; }
