@@ -115,6 +115,14 @@ void CButtonUI::DoEvent(TEventUI& event) {
                                       : (m_buttonState & ~UIState::Pushed));
             }
             return;
+        case UIEventType::KeyDown:
+            // Space and Enter press, as a click does.
+            if (event.key == VKey::Space || event.key == VKey::Return) {
+                Activate();  // may delete this control: nothing after it
+                return;
+            }
+            CLabelUI::DoEvent(event);
+            return;
         case UIEventType::ButtonUp: {
             const bool click = (m_buttonState & UIState::Captured) && m_pos.Contains(event.mouse);
             SetButtonState(m_buttonState & ~(UIState::Pushed | UIState::Captured));

@@ -433,6 +433,10 @@ void CComboUI::DoEvent(TEventUI& event) {
             return;
         case UIEventType::KeyDown: {
             int target = -1;
+            if (event.key == VKey::Down && (event.keyState & KeyState::Alt)) {
+                Activate();  // Alt+Down opens the list, as a click does
+                return;
+            }
             if (event.key == VKey::Up)
                 target = NextSelectable(m_curSel, -1);
             else if (event.key == VKey::Down)

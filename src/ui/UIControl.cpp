@@ -74,7 +74,7 @@ std::string ResolveText(const std::string& text, bool resourceText, bool fromLay
     if (text.empty() || (!resourceText && !fromLayout)) return text;
     const CResourceManager& resources = CResourceManager::Instance();
     if (resourceText) return resources.GetText(text);
-    return resources.FindText(text).value_or(text);
+    return resources.FindLanguageText(text).value_or(text);
 }
 
 }  // namespace
@@ -303,8 +303,7 @@ void CControlUI::ApplyWidgetVisibility() {
 
 void CControlUI::UpdateAccessibility() {
     m_widget->setAccessibleDescription(ToQString(m_name));
-    const std::string text = GetText();
-    m_widget->setAccessibleName(ToQString(text.empty() ? GetToolTip() : text));
+    m_widget->setAccessibleName(ToQString(AccessibleNameOf(*this)));
 }
 
 int CControlUI::Scale(int value) const {

@@ -60,6 +60,7 @@ public:
     // The language changed: re-resolve texts (containers recurse).
     virtual void ReloadText();
     std::string GetToolTip() const;  // resolved like the text in resource-text mode
+    const std::string& GetRawToolTip() const { return m_toolTip; }
     virtual void SetToolTip(std::string_view toolTip);
     const std::string& GetUserData() const { return m_userData; }
     void SetUserData(std::string_view userData) { m_userData = userData; }

@@ -16,6 +16,10 @@
 #include "ui/UIRender.h"
 
 class QPainter;
+class CPaintManagerUI;
+
+// The skin's accent colour: the keyboard focus ring.
+inline constexpr UIColor kFocusRingColor = 0xFF19C3A0;
 
 // What CRenderContext draws on.
 struct CRenderContext::Backend {
@@ -46,12 +50,14 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void Deliver(TEventUI& event);
     TEventUI MakeMouseEvent(UIEventType type, const QPointF& local) const;
 
     CControlUI* m_control;
+    bool m_focusRing = false;  // the focus came from the keyboard, or a key was used
 };
 
 // Controls may be deleted by the handler of an input event on their own widget (or a
@@ -81,3 +87,16 @@ QRect LocalRect(const CControlUI& control, const UIRect& rc);
 QFont FontOf(const CPaintManagerUI* manager, int fontId);
 // Virtual-key code of a Qt key (0 when it has none).
 int VirtualKeyOf(int qtKey);
+
+// Keyboard operation (UIKeyboard.cpp). The kinds Tab reaches: buttons, options,
+// sliders, writable edits, combos and lists.
+bool IsKeyboardControl(const CControlUI& control);
+// Moves the focus to the next (or previous) enabled, visible keyboard control of the
+// window in layout order, wrapping around; false when there is none.
+bool MoveKeyboardFocus(CPaintManagerUI& manager, bool next);
+
+// Accessibility (UIAccessible.cpp). What a screen reader should say for the control:
+// its visible text, else its tool tip, translated; never a language key or a file name.
+std::string AccessibleNameOf(const CControlUI& control);
+// Lets Qt make the controls' accessible interfaces when a client asks for them.
+void InstallAccessibleFactory();

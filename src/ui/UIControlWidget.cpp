@@ -7,12 +7,22 @@
 #include <QWheelEvent>
 
 #include "platform/Events.h"
+#include "ui/UIButton.h"
 #include "ui/UIControlPrivate.h"
 #include "ui/UIManager.h"
 
 namespace {
 
 int g_dispatchDepth = 0;
+constexpr qreal kFocusRingWidth = 2.0;
+constexpr qreal kFocusRingRadius = 4.0;
+
+// Keys a focused control leaves to its window: Esc always, Enter unless the control
+// presses with it.
+bool LeavesKeyToWindow(const CControlUI& control, int key) {
+    if (key == VKey::Escape) return true;
+    return key == VKey::Return && dynamic_cast<const CButtonUI*>(&control) == nullptr;
+}
 
 unsigned KeyStateOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
     unsigned state = 0;
@@ -48,6 +58,7 @@ void DisposeWidget(std::unique_ptr<CControlWidget> widget) {
 }
 
 CControlWidget::CControlWidget(CControlUI& control) : m_control(&control) {
+    InstallAccessibleFactory();
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_Hover, false);
@@ -64,6 +75,17 @@ void CControlWidget::paintEvent(QPaintEvent*) {
     CRenderContext::Backend backend{painter};
     CRenderContext ctx(backend, m_control->GetManager());
     m_control->DoPaint(ctx);
+    // Edits show the focus in their own border.
+    if (m_focusRing && hasFocus() && focusProxy() == nullptr && m_control &&
+        IsKeyboardControl(*m_control)) {
+        painter.resetTransform();
+        painter.setOpacity(1.0);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(ToQColor(kFocusRingColor), kFocusRingWidth));
+        const qreal inset = kFocusRingWidth / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                                kFocusRingRadius, kFocusRingRadius);
+    }
 }
 
 TEventUI CControlWidget::MakeMouseEvent(UIEventType type, const QPointF& local) const {
@@ -162,7 +184,12 @@ void CControlWidget::keyPressEvent(QKeyEvent* e) {
         event.text = FromQString(e->text());
         Deliver(event);
     }
-    e->ignore();
+    if (!m_control || LeavesKeyToWindow(*m_control, event.key)) return e->ignore();
+    if (!m_focusRing) {
+        m_focusRing = true;
+        update();
+    }
+    e->accept();
 }
 
 void CControlWidget::keyReleaseEvent(QKeyEvent* e) {
@@ -175,8 +202,26 @@ void CControlWidget::keyReleaseEvent(QKeyEvent* e) {
     e->ignore();
 }
 
-void CControlWidget::focusInEvent(QFocusEvent*) {
+void CControlWidget::focusInEvent(QFocusEvent* e) {
     if (!m_control) return;
+    // Reactivating the window or closing a pop-up gives the focus back as it was.
+    switch (e->reason()) {
+        case Qt::MouseFocusReason:
+            m_focusRing = false;
+            break;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            m_focusRing = true;
+            break;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+        case Qt::MenuBarFocusReason:
+        case Qt::NoFocusReason:
+            break;
+    }
+    update();
     if (CPaintManagerUI* pm = m_control->GetManager()) pm->SetFocus(m_control);
     TEventUI event;
     event.type = UIEventType::SetFocus;
@@ -185,10 +230,18 @@ void CControlWidget::focusInEvent(QFocusEvent*) {
 }
 
 void CControlWidget::focusOutEvent(QFocusEvent*) {
+    update();
     TEventUI event;
     event.type = UIEventType::KillFocus;
     event.sender = m_control;
     Deliver(event);
+}
+
+// Tab, Shift+Tab, and a focused control being hidden or disabled: the window picks the
+// next control. A widget whose control is gone (being deleted) asks nobody.
+bool CControlWidget::focusNextPrevChild(bool next) {
+    if (!m_control) return false;
+    return QWidget::focusNextPrevChild(next);
 }
 
 // The widget class is declared in the private header, which has no source of its own.

@@ -107,15 +107,20 @@ void CResourceManager::AddText(std::string_view key, std::string_view text) {
 }
 
 std::string CResourceManager::GetText(std::string_view key, std::string_view type) const {
+    return FindText(key, type).value_or(std::string(key));
+}
+
+std::optional<std::string> CResourceManager::FindText(std::string_view key,
+                                                      std::string_view type) const {
     if (const auto it = m_texts.find(key); it != m_texts.end()) return it->second;
     if (m_query) {
         std::string answer = m_query->QueryControlText(key, type);
         if (!answer.empty()) return answer;
     }
-    return std::string(key);
+    return std::nullopt;
 }
 
-std::optional<std::string> CResourceManager::FindText(std::string_view key) const {
+std::optional<std::string> CResourceManager::FindLanguageText(std::string_view key) const {
     if (const auto it = m_texts.find(key); it != m_texts.end()) return it->second;
     return std::nullopt;
 }

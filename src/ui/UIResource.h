@@ -34,8 +34,11 @@ public:
     // The language text of `key`, else the text query interface's answer, else the
     // key itself.
     std::string GetText(std::string_view key, std::string_view type = {}) const;
-    // The language text of `key`; nothing when the language files do not name it.
-    std::optional<std::string> FindText(std::string_view key) const;
+    // As GetText, but empty when neither the language nor the query interface knows
+    // `key`.
+    std::optional<std::string> FindText(std::string_view key, std::string_view type = {}) const;
+    // The text of `key` in the language files alone; nothing when they do not name it.
+    std::optional<std::string> FindLanguageText(std::string_view key) const;
     // Every control of every window shows its texts and tooltips again (a language change).
     void ReloadText();
     void SetTextQueryInterface(IQueryControlText* query) { m_query = query; }

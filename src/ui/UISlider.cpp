@@ -156,6 +156,12 @@ void CSliderUI::EndDrag(UIPoint point) {
     if (final != m_dragStartValue && m_manager) m_manager->SendNotify(this, "valuechanged");
 }
 
+void CSliderUI::MoveByUser(int value) {
+    const int start = m_value;
+    MoveTo(value, "movevaluechanged");
+    if (m_value != start && m_manager) m_manager->SendNotify(this, "valuechanged");
+}
+
 bool CSliderUI::HandleKey(int key) {
     int target = m_value;
     switch (key) {
@@ -182,7 +188,7 @@ bool CSliderUI::HandleKey(int key) {
         default:
             return false;
     }
-    MoveTo(target, "valuechanged");
+    MoveByUser(target);
     return true;
 }
 

@@ -2,13 +2,17 @@
 // CSliderUI: a progress bar with a draggable thumb.
 // Implemented in UISlider.cpp by the control-kinds helper.
 // Notifications: "movevaluechanged" while dragging, "valuechanged" on release (the
-// final value). SetValue is silent.
+// final value); a key step sends both, as a drag that ends there. SetValue is silent.
 #include "ui/UIProgress.h"
 
 class CSliderUI : public CProgressUI {
 public:
     CSliderUI();
     std::string_view GetClass() const override;
+
+    // A user's move to `value` (keys, accessibility): the notifications of a drag that
+    // ends there, "movevaluechanged" then "valuechanged"; nothing when it stays.
+    void MoveByUser(int value);
 
     int GetChangeStep() const { return m_step; }
     void SetChangeStep(int step);  // wheel and arrow keys

@@ -88,6 +88,12 @@ void CWindowHost::leaveEvent(QEvent*) {
     SendToWindow(Msg::MouseLeave, 0);
 }
 
+// Tab order is the layout order of the controls, not Qt's focus chain.
+bool CWindowHost::focusNextPrevChild(bool next) {
+    if (!m_window) return false;
+    return MoveKeyboardFocus(m_manager, next);
+}
+
 void CWindowHost::SendToWindow(std::uint32_t msg, WPARAM wParam) {
     if (!m_window) return;
     bool handled = false;

@@ -36,7 +36,7 @@ const char* const kLayouts[] = {
 bool LooksLikeAKey(const std::string& text) {
     static const std::regex key("[a-z][a-z0-9]*(_[a-zA-Z0-9.]+)+");
     return !text.empty() &&
-           (CResourceManager::Instance().FindText(text).has_value() || std::regex_match(text, key));
+           (CResourceManager::Instance().FindLanguageText(text).has_value() || std::regex_match(text, key));
 }
 
 TEST(LanguageTexts, NoShippedLayoutShowsALanguageKey) {

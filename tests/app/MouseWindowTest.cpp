@@ -6,6 +6,7 @@
 
 #include <json/json.h>
 
+#include <QAccessible>
 #include <QTimer>
 #include <array>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "device/mouse/TavrinMouseDevice.h"
 #include "pages/DevicePageUI.h"
 #include "sim/MouseFirmware.h"
+#include "ui/UIControlPrivate.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -206,6 +208,33 @@ TEST_F(MouseWindowTest, EachDpiAndPointerControlSavesTheProfileAndDpiChangesWrit
     EXPECT_EQ(Find<CEditUI>("DPI_edit_2")->GetText(), "10000");
     // The scroll slider's change cleared scrolling by page before the check set it again.
     EXPECT_TRUE(Find<COptionUI>("scrolls_page_check")->IsSelected());
+}
+
+// A screen reader's toggle and value change act as the click and the drag do: the same
+// profile change and the same state record.
+TEST_F(MouseWindowTest, AccessibleActionsOnDpiStagesWriteWhatAClickWrites) {
+    const auto access = [&](const char* name) {
+        return QAccessible::queryAccessibleInterface(Find(name)->GetWidget());
+    };
+    Bytes record = DefaultRecord();
+
+    QAccessibleInterface* check = access("DPI_enable_check_4");
+    ASSERT_EQ(check->role(), QAccessible::CheckBox);
+    ASSERT_TRUE(check->state().checked);
+    check->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(check->state().checked);
+    EXPECT_EQ(SavedRecord()["DPIStages"]["StageDPIs"][4]["StageActive"], 0);
+    record[20] = 53;
+    EXPECT_EQ(WrittenRecord(TakeSent()), record);
+
+    QAccessibleInterface* slider = access("DPI_slider_3");
+    ASSERT_NE(slider->valueInterface(), nullptr);
+    EXPECT_EQ(slider->valueInterface()->maximumValue().toInt(), 73);
+    slider->valueInterface()->setCurrentValue(60);
+    EXPECT_EQ(SavedRecord()["DPIStages"]["StageDPIs"][3]["StageDPIX"], 60);
+    record[18] = 60;
+    EXPECT_EQ(WrittenRecord(TakeSent()), record);
+    EXPECT_EQ(m_firmware.Device().Memory(0, kMouseStateSize), record);
 }
 
 TEST_F(MouseWindowTest, TheDpiButtonOnTheMouseComesBackThroughTheSyncInterface) {

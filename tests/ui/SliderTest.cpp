@@ -90,6 +90,7 @@ TEST_F(SliderTest, ClickOnTheTrackMovesThereAndReportsOnRelease) {
     EXPECT_TRUE(Types().empty());
 }
 
+// A key step reports as a drag that ends at the new value would.
 TEST_F(SliderTest, ArrowKeysStepAndReportTheNewValue) {
     m_slider->SetChangeStep(2);
     m_slider->SetValue(17);
@@ -102,7 +103,8 @@ TEST_F(SliderTest, ArrowKeysStepAndReportTheNewValue) {
     key.key = VKey::Left;
     m_slider->DoEvent(key);
     EXPECT_EQ(m_slider->GetValue(), 16);
-    EXPECT_EQ(Types(), (std::vector<std::string>{"valuechanged", "valuechanged"}));
+    EXPECT_EQ(Types(), (std::vector<std::string>{"movevaluechanged", "valuechanged",
+                                                 "movevaluechanged", "valuechanged"}));
 }
 
 TEST_F(SliderTest, DisabledSliderIgnoresTheMouse) {
