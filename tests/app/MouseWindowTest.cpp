@@ -7,6 +7,8 @@
 #include <json/json.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <array>
 #include <fstream>
@@ -235,6 +237,49 @@ TEST_F(MouseWindowTest, AccessibleActionsOnDpiStagesWriteWhatAClickWrites) {
     record[18] = 60;
     EXPECT_EQ(WrittenRecord(TakeSent()), record);
     EXPECT_EQ(m_firmware.Device().Memory(0, kMouseStateSize), record);
+}
+
+// With the keyboard alone: Tab walks the DPI page's stage rows in order, each row's
+// check, slider and edit, and the keys change what a click changes.
+TEST_F(MouseWindowTest, TabWalksTheStageRowsInOrderAndKeysChangeThem) {
+    Find<COptionUI>("system_Op_tab")->Selected(true, true);  // the DPI page, as a click
+    m_window->GetPaintManager().UpdateLayout();              // as the next paint would
+    ASSERT_TRUE(Find("DPI_slider_0")->IsVisible());
+    QWidget* host = Find("DPI_enable_check_0")->GetWidget()->window();
+    host->activateWindow();
+    ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == host; }));
+    const auto key = [&](int code) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host;
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+    };
+    const auto focused = [&]() -> std::string {
+        const CControlUI* focus = m_window->GetPaintManager().GetFocus();
+        return focus != nullptr ? std::string(focus->GetName()) : std::string();
+    };
+
+    std::vector<std::string> stageRows;
+    for (int n = 0; n < 200 && stageRows.size() < 15; ++n) {
+        key(Qt::Key_Tab);
+        const std::string name = focused();
+        if (name.starts_with("DPI_")) stageRows.push_back(name);
+    }
+    std::vector<std::string> expected;
+    for (int n = 0; n < kDpiStageCount; ++n)
+        for (const char* prefix : {"DPI_enable_check_", "DPI_slider_", "DPI_edit_"})
+            expected.push_back(prefix + std::to_string(n));
+    EXPECT_EQ(stageRows, expected);
+
+    // Back to stage 2's slider: the right arrow moves it a step, as a drag does.
+    for (int n = 0; n < 200 && focused() != "DPI_slider_2"; ++n) key(Qt::Key_Tab);
+    ASSERT_EQ(focused(), "DPI_slider_2");
+    TakeSent();
+    const int before = Find<CSliderUI>("DPI_slider_2")->GetValue();
+    key(Qt::Key_Right);
+    EXPECT_EQ(SavedRecord()["DPIStages"]["StageDPIs"][2]["StageDPIX"].asInt(), before + 1);
+    Bytes record = DefaultRecord();
+    record[17] = static_cast<std::uint8_t>(before + 1);
+    EXPECT_EQ(WrittenRecord(TakeSent()), record);
 }
 
 TEST_F(MouseWindowTest, TheDpiButtonOnTheMouseComesBackThroughTheSyncInterface) {
