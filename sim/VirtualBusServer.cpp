@@ -19,7 +19,9 @@
 #include <system_error>
 #include <thread>
 
+#include "device/hid/HidTypes.h"
 #include "device/hid/UniqueFd.h"
+#include "device/hid/VirtualBusEntry.h"
 
 namespace {
 
@@ -28,12 +30,6 @@ constexpr std::size_t kMaxMessage = 4096;
 // The last stretch of a link delay is spun: a sleeping thread wakes tens of
 // microseconds late, which is too coarse for a 1 ms report time.
 constexpr auto kSpinStretch = std::chrono::microseconds(200);
-
-std::string Hex4(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
 
 std::string UpperHex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -59,6 +55,15 @@ CUniqueFd Listen(const std::string& path) {
     return fd;
 }
 
+// Unique to one plug: another process, another moment or the next plug of this one.
+std::string NewPlugSerial() {
+    static std::atomic<unsigned long long> plugs{0};
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::to_string(getpid()) + "." + std::to_string(now.tv_sec) + "." +
+           std::to_string(now.tv_nsec) + "." + std::to_string(++plugs);
+}
+
 Json::Value Describe(const VirtualInterface& iface, const std::string& socketName) {
     Json::Value value(Json::objectValue);
     value["vendor_id"] = iface.vendorId;
@@ -71,6 +76,7 @@ Json::Value Describe(const VirtualInterface& iface, const std::string& socketNam
     value["output_report_length"] = iface.outputReportLength;
     value["report_descriptor"] = UpperHex(iface.reportDescriptor);
     value["socket"] = socketName;
+    value["plug"] = NewPlugSerial();
     return value;
 }
 
@@ -145,9 +151,9 @@ ssize_t ReceiveStamped(int fd, std::span<std::uint8_t> buffer, Clock::time_point
 }  // namespace
 
 std::string VirtualInterfacePath(const VirtualInterface& iface) {
-    return "vhid:" + iface.name + "#vid_" + Hex4(iface.vendorId, 4) + "&pid_" +
-           Hex4(iface.productId, 4) + "&mi_" + Hex4(iface.interfaceNumber, 2) + "&col" +
-           Hex4(iface.collectionNumber, 2);
+    return std::string(kVirtualPathPrefix) + iface.name +
+           FormatDevicePathIds(
+               {iface.vendorId, iface.productId, iface.interfaceNumber, iface.collectionNumber});
 }
 
 struct CVirtualBusServer::Plugged {
@@ -158,7 +164,8 @@ struct CVirtualBusServer::Plugged {
     CUniqueFd listenFd;
     CUniqueFd wakeFd;
     std::atomic<bool> stopped{false};
-    std::mutex connectionMutex;  // the serving thread changes the list, senders read it
+    std::atomic<bool> leaveFiles{false};  // abandoned: the socket file stays
+    std::mutex connectionMutex;           // the serving thread changes the list, senders read it
     std::vector<CUniqueFd> connections;
     std::thread thread;
 };
@@ -249,6 +256,22 @@ void CVirtualBusServer::UnplugAll() {
         if (plugged->thread.joinable()) plugged->thread.join();
 }
 
+void CVirtualBusServer::Abandon() {
+    std::map<std::string, std::unique_ptr<Plugged>> all;
+    {
+        const std::scoped_lock lock(m_mutex);
+        all.swap(m_plugged);
+    }
+    for (auto& [name, plugged] : all) {
+        plugged->leaveFiles = true;
+        plugged->stopped = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(plugged->wakeFd.Get(), &one, sizeof one);
+    }
+    for (auto& [name, plugged] : all)
+        if (plugged->thread.joinable()) plugged->thread.join();
+}
+
 void CVirtualBusServer::Vanish() {
     const std::scoped_lock lock(m_mutex);
     for (auto& [name, plugged] : m_plugged) Stop(*plugged);
@@ -312,7 +335,7 @@ void CVirtualBusServer::Serve(Plugged& plugged) {
     const std::scoped_lock lock(plugged.connectionMutex);
     plugged.connections.clear();
     plugged.listenFd.Reset();
-    unlink(plugged.socketPath.c_str());
+    if (!plugged.leaveFiles) unlink(plugged.socketPath.c_str());
 }
 
 bool CVirtualBusServer::Answer(Plugged& plugged, int connection,
