@@ -164,8 +164,8 @@ struct CVirtualBusServer::Plugged {
     CUniqueFd listenFd;
     CUniqueFd wakeFd;
     std::atomic<bool> stopped{false};
-    std::atomic<bool> leaveFiles{false};  // abandoned: the socket file stays
-    std::mutex connectionMutex;           // the serving thread changes the list, senders read it
+    std::atomic<bool> abandoned{false};  // its ends are closed by Abandon(), its files stay
+    std::mutex connectionMutex;          // the serving thread changes the list, senders read it
     std::vector<CUniqueFd> connections;
     std::thread thread;
 };
@@ -201,6 +201,9 @@ bool CVirtualBusServer::Plug(const VirtualInterface& iface, ReportHandler handle
     const std::string socketName = iface.name + ".sock";
     plugged->socketPath = m_folder + socketName;
     plugged->wakeFd.Reset(eventfd(0, EFD_CLOEXEC));
+    // A description left by a server that died goes first: until the new one is
+    // written, no host may take the old one for the new socket.
+    std::filesystem::remove(plugged->jsonPath, error);
     plugged->listenFd = Listen(plugged->socketPath);
     if (!plugged->wakeFd.IsValid() || !plugged->listenFd.IsValid()) return false;
 
@@ -263,13 +266,20 @@ void CVirtualBusServer::Abandon() {
         all.swap(m_plugged);
     }
     for (auto& [name, plugged] : all) {
-        plugged->leaveFiles = true;
+        plugged->abandoned = true;
         plugged->stopped = true;
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = write(plugged->wakeFd.Get(), &one, sizeof one);
     }
     for (auto& [name, plugged] : all)
         if (plugged->thread.joinable()) plugged->thread.join();
+    // As a dying process closes them, listening sockets (made first) before connections:
+    // a host that sees its connection hang up finds no interface of this server alive.
+    for (auto& [name, plugged] : all) plugged->listenFd.Reset();
+    for (auto& [name, plugged] : all) {
+        const std::scoped_lock lock(plugged->connectionMutex);
+        plugged->connections.clear();
+    }
 }
 
 void CVirtualBusServer::Vanish() {
@@ -332,10 +342,11 @@ void CVirtualBusServer::Serve(Plugged& plugged) {
             if (CUniqueFd host = AcceptHost(plugged.listenFd.Get()); host.IsValid())
                 plugged.connections.push_back(std::move(host));
     }
+    if (plugged.abandoned) return;
     const std::scoped_lock lock(plugged.connectionMutex);
     plugged.connections.clear();
     plugged.listenFd.Reset();
-    if (!plugged.leaveFiles) unlink(plugged.socketPath.c_str());
+    unlink(plugged.socketPath.c_str());
 }
 
 bool CVirtualBusServer::Answer(Plugged& plugged, int connection,
