@@ -147,6 +147,14 @@ public:
                 ErrorMeansDeviceGone(error)};
             return nullptr;
         }
+        // A server plugging the name in again may have replaced the socket after the
+        // description was read: the connection then reached another plug than the one
+        // read. Servers remove a description before they replace its socket.
+        const auto after = ReadVirtualBusEntry(m_folder, NameOf(path));
+        if (!after || after->plugId != entry->plugId) {
+            failure = {"virtual HID interface plugged in again while opening: " + path, true};
+            return nullptr;
+        }
         return std::make_unique<CVirtualHidConnection>(std::move(fd), entry->attributes,
                                                        entry->caps, entry->plugId);
     }
