@@ -333,6 +333,8 @@ bool CDeviceDiscovery::ScanPass(const CManualResetEvent& stop,
         complete = complete && listed[b];
     }
     if (!complete) DebugOutput("设备枚举失败，稍后重试");
+    // The second look after a gone report comes soon, not with the next change.
+    if (m_recheckPending) complete = false;
     // A failed listing only skips what it would have listed: the others still attach,
     // and every slot is still checked for presence.
     if (m_slots->AnyFree() && !ProbeArrivals(stop, present)) complete = false;
@@ -400,10 +402,13 @@ void CDeviceDiscovery::DetachRemoved(const CManualResetEvent& stop,
 
 // The reported slots leave. The server or device behind them may have taken others
 // down with it, without a trace in the listing (a simulator that was killed leaves its
-// files): every other connected slot is opened once to see whether it is still there.
+// files): every other connected slot is opened to see whether it is still there, and
+// once more on the next pass, soon after. A process that dies releases its connections
+// before its listening sockets, so the first look may still get through.
 void CDeviceDiscovery::DetachGone(const CManualResetEvent& stop) {
     const std::vector<HidPluggedInterface> reports = m_options.goneReports->Take();
-    if (reports.empty()) return;
+    if (reports.empty() && !m_recheckPending) return;
+    m_recheckPending = !reports.empty();
     HidInterface scratch(m_options.backends);
     for (const std::size_t slot : m_slots->ConnectedSlots()) {
         if (stop.IsSet()) return;

@@ -130,6 +130,7 @@ private:
     WindowHandle m_window;
     DiscoveryOptions m_options;
     bool m_announced = false;
+    bool m_recheckPending = false;  // a gone report came: look at the others once more
     std::atomic<std::uint64_t> m_wakeCount{0};
     std::atomic<std::uint64_t> m_passCount{0};
 };

@@ -423,6 +423,27 @@ TEST_F(DeviceDiscoveryTest, AServerThatDiedInPlaceIsFoundThroughItsChannel) {
     }
 }
 
+// A process that dies releases its connections before its listening sockets, so the
+// look that follows the first gone report may still get through to an interface that is
+// on its way out. The pass after takes one more look.
+TEST_F(DeviceDiscoveryTest, AfterAGoneReportTheOtherSlotsAreLookedAtOnceMore) {
+    DiscoveryOptions options = BusOptions();
+    options.retryMs = 60000;  // here the next pass comes with the next change
+    Start(options);
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+    // The command slot is looked at before the reported notification slot leaves.
+    m_discovery->GoneReports()->Report(
+        {m_mouse->notificationPath, m_slots->At(kMouseNotificationSlot).plugId});
+    ASSERT_TRUE(WaitFor(AppMsg::DeviceLeft, kMouseNotificationSlot));
+    EXPECT_EQ(m_recorder.Count(AppMsg::DeviceLeft, kMouseCommandSlot), 0);
+
+    m_bus->Abandon();  // the command interface goes now, without a trace on the bus
+    WriteText(m_folder.Path() + "/poke.json", "not a description");
+    EXPECT_TRUE(WaitFor(AppMsg::DeviceLeft, kMouseCommandSlot));
+    EXPECT_TRUE(m_slots->At(kMouseCommandSlot).IsFree());
+}
+
 TEST_F(DeviceDiscoveryTest, StopEndsTheThreadWhileItWaitsForTheWindowToHandleASend) {
     Start(BusOptions());
     ASSERT_TRUE(PlugMouse());
