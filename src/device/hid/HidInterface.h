@@ -81,13 +81,13 @@ public:
     HidInterfaceId Identity() const;
 
 private:
-    // One open connection with an abort event of its own: a close sets it for good, so a
-    // read that has not reached its wait yet still sees it, and the next open starts clean.
-    // The path the connection was opened on, and whether its going was told.
+    // The path a connection was opened on, and whether its going was told.
     struct GoneState {
         std::string path;
         std::atomic<bool> told{false};
     };
+    // One open connection with an abort event of its own: a close sets it for good, so a
+    // read that has not reached its wait yet still sees it, and the next open starts clean.
     struct Session {
         std::shared_ptr<IHidConnection> connection;
         std::shared_ptr<CManualResetEvent> abort;
