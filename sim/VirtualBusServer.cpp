@@ -19,7 +19,9 @@
 #include <system_error>
 #include <thread>
 
+#include "device/hid/HidTypes.h"
 #include "device/hid/UniqueFd.h"
+#include "device/hid/VirtualBusEntry.h"
 
 namespace {
 
@@ -28,12 +30,6 @@ constexpr std::size_t kMaxMessage = 4096;
 // The last stretch of a link delay is spun: a sleeping thread wakes tens of
 // microseconds late, which is too coarse for a 1 ms report time.
 constexpr auto kSpinStretch = std::chrono::microseconds(200);
-
-std::string Hex4(unsigned value, int digits) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*x", digits, value);
-    return text;
-}
 
 std::string UpperHex(std::span<const std::uint8_t> bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -59,6 +55,15 @@ CUniqueFd Listen(const std::string& path) {
     return fd;
 }
 
+// Unique to one plug: another process, another moment or the next plug of this one.
+std::string NewPlugSerial() {
+    static std::atomic<unsigned long long> plugs{0};
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::to_string(getpid()) + "." + std::to_string(now.tv_sec) + "." +
+           std::to_string(now.tv_nsec) + "." + std::to_string(++plugs);
+}
+
 Json::Value Describe(const VirtualInterface& iface, const std::string& socketName) {
     Json::Value value(Json::objectValue);
     value["vendor_id"] = iface.vendorId;
@@ -71,6 +76,7 @@ Json::Value Describe(const VirtualInterface& iface, const std::string& socketNam
     value["output_report_length"] = iface.outputReportLength;
     value["report_descriptor"] = UpperHex(iface.reportDescriptor);
     value["socket"] = socketName;
+    value["plug"] = NewPlugSerial();
     return value;
 }
 
@@ -145,9 +151,9 @@ ssize_t ReceiveStamped(int fd, std::span<std::uint8_t> buffer, Clock::time_point
 }  // namespace
 
 std::string VirtualInterfacePath(const VirtualInterface& iface) {
-    return "vhid:" + iface.name + "#vid_" + Hex4(iface.vendorId, 4) + "&pid_" +
-           Hex4(iface.productId, 4) + "&mi_" + Hex4(iface.interfaceNumber, 2) + "&col" +
-           Hex4(iface.collectionNumber, 2);
+    return std::string(kVirtualPathPrefix) + iface.name +
+           FormatDevicePathIds(
+               {iface.vendorId, iface.productId, iface.interfaceNumber, iface.collectionNumber});
 }
 
 struct CVirtualBusServer::Plugged {
@@ -158,7 +164,8 @@ struct CVirtualBusServer::Plugged {
     CUniqueFd listenFd;
     CUniqueFd wakeFd;
     std::atomic<bool> stopped{false};
-    std::mutex connectionMutex;  // the serving thread changes the list, senders read it
+    std::atomic<bool> abandoned{false};  // its ends are closed by Abandon(), its files stay
+    std::mutex connectionMutex;          // the serving thread changes the list, senders read it
     std::vector<CUniqueFd> connections;
     std::thread thread;
 };
@@ -194,6 +201,9 @@ bool CVirtualBusServer::Plug(const VirtualInterface& iface, ReportHandler handle
     const std::string socketName = iface.name + ".sock";
     plugged->socketPath = m_folder + socketName;
     plugged->wakeFd.Reset(eventfd(0, EFD_CLOEXEC));
+    // A description left by a server that died goes first: until the new one is
+    // written, no host may take the old one for the new socket.
+    std::filesystem::remove(plugged->jsonPath, error);
     plugged->listenFd = Listen(plugged->socketPath);
     if (!plugged->wakeFd.IsValid() || !plugged->listenFd.IsValid()) return false;
 
@@ -247,6 +257,29 @@ void CVirtualBusServer::UnplugAll() {
     for (auto& [name, plugged] : all) Stop(*plugged);
     for (auto& [name, plugged] : all)
         if (plugged->thread.joinable()) plugged->thread.join();
+}
+
+void CVirtualBusServer::Abandon() {
+    std::map<std::string, std::unique_ptr<Plugged>> all;
+    {
+        const std::scoped_lock lock(m_mutex);
+        all.swap(m_plugged);
+    }
+    for (auto& [name, plugged] : all) {
+        plugged->abandoned = true;
+        plugged->stopped = true;
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(plugged->wakeFd.Get(), &one, sizeof one);
+    }
+    for (auto& [name, plugged] : all)
+        if (plugged->thread.joinable()) plugged->thread.join();
+    // As a dying process closes them, listening sockets (made first) before connections:
+    // a host that sees its connection hang up finds no interface of this server alive.
+    for (auto& [name, plugged] : all) plugged->listenFd.Reset();
+    for (auto& [name, plugged] : all) {
+        const std::scoped_lock lock(plugged->connectionMutex);
+        plugged->connections.clear();
+    }
 }
 
 void CVirtualBusServer::Vanish() {
@@ -309,6 +342,7 @@ void CVirtualBusServer::Serve(Plugged& plugged) {
             if (CUniqueFd host = AcceptHost(plugged.listenFd.Get()); host.IsValid())
                 plugged.connections.push_back(std::move(host));
     }
+    if (plugged.abandoned) return;
     const std::scoped_lock lock(plugged.connectionMutex);
     plugged.connections.clear();
     plugged.listenFd.Reset();

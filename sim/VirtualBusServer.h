@@ -3,7 +3,8 @@
 // interface is a NAME.json description and a listening SOCK_SEQPACKET socket in the bus
 // folder; every message on a connection is one report behind a type byte. One server
 // stands for one physical device: when its handler says the device vanished, all of its
-// interfaces are unplugged.
+// interfaces are unplugged. Each plug's description carries a serial of its own, so a
+// host tells an interface plugged in again under the same name from the one before.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -33,7 +34,7 @@ struct VirtualInterface : HidInterfaceId {
     bool operator==(const VirtualInterface&) const = delete;
 };
 
-// "vhid:NAME#vid_0c45&pid_6656&mi_01&col04"
+// "vhid:NAME#vid_0c45&pid_6656&mi_01&col04" ("&col" left out for collection 0)
 std::string VirtualInterfacePath(const VirtualInterface& iface);
 
 class CVirtualBusServer {
@@ -56,6 +57,10 @@ public:
     bool Plug(const VirtualInterface& iface, ReportHandler handler);
     void Unplug(const std::string& name);
     void UnplugAll();
+    // Stops serving as a killed server process stops: connections and listening sockets
+    // close, the descriptions and socket files stay behind. The names can be plugged
+    // again.
+    void Abandon();
     bool IsPlugged(const std::string& name) const;
     // Sends an input report to every host connected to the interface; false when none.
     bool SendInputReport(const std::string& name, std::span<const std::uint8_t> report);

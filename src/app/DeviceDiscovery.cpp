@@ -18,8 +18,20 @@
 
 namespace {
 
-bool Contains(const std::vector<std::string>& list, const std::string& item) {
-    return std::find(list.begin(), list.end(), item) != list.end();
+// Whether the listing still shows the slot's plug at its path. A slot or a listing
+// without a plug id (a backend that cannot tell plugs apart) goes by the path alone.
+bool StillListed(const std::vector<HidPluggedInterface>& listing, const DeviceSlot& slot) {
+    return std::any_of(listing.begin(), listing.end(), [&](const HidPluggedInterface& entry) {
+        return entry.path == slot.path &&
+               (entry.plugId.empty() || slot.plugId.empty() || entry.plugId == slot.plugId);
+    });
+}
+
+// Whether a gone report names the slot's plug; one without a plug (an open that found
+// nothing) names whatever is at the path.
+bool Names(const HidPluggedInterface& gone, const DeviceSlot& slot) {
+    return gone.path == slot.path &&
+           (gone.plugId.empty() || slot.plugId.empty() || gone.plugId == slot.plugId);
 }
 
 // Where udev keeps its control socket while it runs; without it no event ever comes.
@@ -27,8 +39,10 @@ constexpr const char* kUdevRunning = "/run/udev/control";
 constexpr std::string_view kJsonSuffix = ".json";
 constexpr const char* kDevFolder = "/dev";
 constexpr std::string_view kHidrawPrefix = "hidraw";
+constexpr std::string_view kUdevRemove = "remove";
 constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE |
                                         IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kRemovalEvents = IN_DELETE | IN_MOVED_FROM;
 
 struct UdevDeleter {
     void operator()(udev* u) const { udev_unref(u); }
@@ -38,7 +52,8 @@ struct UdevDeleter {
 enum class ChangeWaitResult { Stopped, Changed, TimedOut };
 
 // Wakes the discovery thread when interfaces may have come or gone: description files
-// of the virtual bus folder (inotify) and hidraw nodes (udev).
+// of the virtual bus folder (inotify), hidraw nodes (udev), and the device channels'
+// gone reports. It keeps what it saw removed, as path prefixes, for the next pass.
 class CDeviceChangeWatch {
 public:
     CDeviceChangeWatch(std::string busFolder, bool useUdev) : m_busFolder(std::move(busFolder)) {
@@ -55,9 +70,13 @@ public:
         return m_watch >= 0 && (m_monitor != nullptr || m_devWatch >= 0);
     }
 
-    // Waits for a change, `stop` or the time-out (negative: none). Changes to files
-    // that are not interface descriptions do not end the wait.
-    ChangeWaitResult Wait(const CManualResetEvent& stop, int timeoutMs) {
+    // The prefixes of the paths removed since the last call.
+    std::vector<std::string> TakeRemoved() { return std::exchange(m_removed, {}); }
+
+    // Waits for a change, a gone report, `stop` or the time-out (negative: none).
+    // Changes to files that are not interface descriptions do not end the wait.
+    ChangeWaitResult Wait(const CManualResetEvent& stop, const CManualResetEvent& goneReports,
+                          int timeoutMs) {
         using Clock = std::chrono::steady_clock;
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         if (m_watch < 0) WatchBusFolder();  // the folder may be back
@@ -68,14 +87,15 @@ public:
                     std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
                 left = static_cast<int>(std::max<std::int64_t>(rest.count(), 0));
             }
-            std::array<pollfd, 3> fds{
+            std::array<pollfd, 4> fds{
                 {{stop.NativeHandle(), POLLIN, 0},
                  {m_inotify.Get(), POLLIN, 0},
-                 {m_monitor ? udev_monitor_get_fd(m_monitor.get()) : -1, POLLIN, 0}}};
+                 {m_monitor ? udev_monitor_get_fd(m_monitor.get()) : -1, POLLIN, 0},
+                 {goneReports.NativeHandle(), POLLIN, 0}}};
             const int ready = poll(fds.data(), fds.size(), left);
             if (ready < 0 && errno != EINTR) return ChangeWaitResult::TimedOut;
             if (fds[0].revents & POLLIN) return ChangeWaitResult::Stopped;
-            bool changed = false;
+            bool changed = (fds[3].revents & POLLIN) != 0;
             if (fds[1].revents & POLLIN) changed = DrainFolderEvents() || changed;
             if (fds[2].revents & POLLIN) changed = DrainUdevEvents() || changed;
             if (changed) return ChangeWaitResult::Changed;
@@ -120,10 +140,19 @@ private:
                     event->wd == m_watch)
                     folderGone = true;
                 if (event->mask & IN_Q_OVERFLOW) changed = true;
+                const bool removal = (event->mask & kRemovalEvents) != 0;
                 if (event->wd == m_devWatch) {
-                    if (name.starts_with(kHidrawPrefix)) changed = true;
+                    if (name.starts_with(kHidrawPrefix)) {
+                        changed = true;
+                        if (removal)
+                            m_removed.push_back(HidrawNodePathPrefix(std::string(kDevFolder) + "/" +
+                                                                     std::string(name)));
+                    }
                 } else if (name.ends_with(kJsonSuffix)) {
                     changed = true;
+                    if (removal)
+                        m_removed.push_back(
+                            VirtualBusPathPrefix(name.substr(0, name.size() - kJsonSuffix.size())));
                 }
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
@@ -139,6 +168,10 @@ private:
     bool DrainUdevEvents() {
         bool any = false;
         while (udev_device* device = udev_monitor_receive_device(m_monitor.get())) {
+            const char* action = udev_device_get_action(device);
+            const char* node = udev_device_get_devnode(device);
+            if (action != nullptr && node != nullptr && action == kUdevRemove)
+                m_removed.push_back(HidrawNodePathPrefix(node));
             udev_device_unref(device);
             any = true;
         }
@@ -151,6 +184,7 @@ private:
     int m_devWatch = -1;
     std::unique_ptr<udev, UdevDeleter> m_udev;
     std::unique_ptr<udev_monitor, UdevDeleter> m_monitor;
+    std::vector<std::string> m_removed;
 };
 
 }  // namespace
@@ -158,7 +192,8 @@ private:
 // ---- CSlotList ----
 
 CSlotList::CSlotList() {
-    for (const DeviceTypeRow& row : kDeviceTypeRows) m_slots.push_back(DeviceSlot{row, false, {}});
+    for (const DeviceTypeRow& row : kDeviceTypeRows)
+        m_slots.push_back(DeviceSlot{row, false, {}, {}});
 }
 
 std::size_t CSlotList::Size() const {
@@ -204,11 +239,12 @@ std::vector<std::size_t> CSlotList::ConnectedSlots() const {
     return connected;
 }
 
-void CSlotList::Connect(std::size_t index, const std::string& path) {
+void CSlotList::Connect(std::size_t index, const std::string& path, const std::string& plugId) {
     std::lock_guard lock(m_mutex);
     if (index >= m_slots.size()) return;
     m_slots[index].connected = true;
     m_slots[index].path = path;
+    m_slots[index].plugId = plugId;
 }
 
 void CSlotList::Free(std::size_t index) {
@@ -216,6 +252,26 @@ void CSlotList::Free(std::size_t index) {
     if (index >= m_slots.size()) return;
     m_slots[index].connected = false;
     m_slots[index].path.clear();
+    m_slots[index].plugId.clear();
+}
+
+// ---- CGoneReports ----
+
+void CGoneReports::Report(const HidPluggedInterface& gone) {
+    std::lock_guard lock(m_mutex);
+    m_reports.push_back(gone);
+    m_waiting.Set();
+}
+
+std::vector<HidPluggedInterface> CGoneReports::Take() {
+    std::lock_guard lock(m_mutex);
+    m_waiting.Reset();
+    return std::exchange(m_reports, {});
+}
+
+HidGoneListener CGoneReports::ListenerFor(std::shared_ptr<CGoneReports> reports) {
+    return
+        [reports = std::move(reports)](const HidPluggedInterface& gone) { reports->Report(gone); };
 }
 
 // ---- CDeviceDiscovery ----
@@ -226,6 +282,7 @@ CDeviceDiscovery::CDeviceDiscovery(std::shared_ptr<CSlotList> slots, WindowHandl
     if (m_options.busFolder.empty()) m_options.busFolder = VirtualBusFolder();
     if (m_options.backends.empty())
         m_options.backends = {MakeHidrawBackend(), MakeVirtualHidBackend(m_options.busFolder)};
+    if (!m_options.goneReports) m_options.goneReports = std::make_shared<CGoneReports>();
 }
 
 CDeviceDiscovery::~CDeviceDiscovery() = default;
@@ -236,13 +293,14 @@ CWorkerThread::Body CDeviceDiscovery::ThreadBody(std::shared_ptr<CDeviceDiscover
 
 void CDeviceDiscovery::Run(const CManualResetEvent& stop) {
     CDeviceChangeWatch watch(m_options.busFolder, m_options.useUdev);
-    int retries = ScanPass(stop) ? 0 : 1;
+    int retries = ScanPass(stop, {}) ? 0 : 1;
     for (;;) {
         const int timeoutMs = WaitTimeoutMs(retries, watch.SeesEveryChange());
-        const ChangeWaitResult result = watch.Wait(stop, timeoutMs);
+        const ChangeWaitResult result =
+            watch.Wait(stop, m_options.goneReports->Waiting(), timeoutMs);
         m_wakeCount.fetch_add(1, std::memory_order_relaxed);
         if (result == ChangeWaitResult::Stopped) break;
-        retries = ScanPass(stop) ? 0 : retries + 1;
+        retries = ScanPass(stop, watch.TakeRemoved()) ? 0 : retries + 1;
     }
     DebugOutput("抓取设备线程设定退出");
 }
@@ -259,17 +317,24 @@ int CDeviceDiscovery::WaitTimeoutMs(int retries, bool seesEveryChange) const {
     return seesEveryChange ? kInfiniteTimeout : m_options.fallbackPollMs;
 }
 
-bool CDeviceDiscovery::ScanPass(const CManualResetEvent& stop) {
+bool CDeviceDiscovery::ScanPass(const CManualResetEvent& stop,
+                                const std::vector<std::string>& removed) {
     m_passCount.fetch_add(1, std::memory_order_relaxed);
+    // Departures the watch and the channels saw come first, so that a device plugged in
+    // again in the meantime attaches in this same pass.
+    DetachRemoved(stop, removed);
+    DetachGone(stop);
     const std::size_t backendCount = m_options.backends.size();
-    std::vector<std::vector<std::string>> present(backendCount);
+    Listing present(backendCount);
     std::vector<bool> listed(backendCount, false);
     bool complete = true;
     for (std::size_t b = 0; b < backendCount; ++b) {
-        listed[b] = m_options.backends[b]->Enumerate(present[b]);
+        listed[b] = m_options.backends[b]->EnumeratePlugs(present[b]);
         complete = complete && listed[b];
     }
     if (!complete) DebugOutput("设备枚举失败，稍后重试");
+    // The second look after a gone report comes soon, not with the next change.
+    if (m_recheckPending) complete = false;
     // A failed listing only skips what it would have listed: the others still attach,
     // and every slot is still checked for presence.
     if (m_slots->AnyFree() && !ProbeArrivals(stop, present)) complete = false;
@@ -277,52 +342,112 @@ bool CDeviceDiscovery::ScanPass(const CManualResetEvent& stop) {
         m_announced = true;
         PostMessage(m_window, AppMessages().instance, 0, 0);
     }
-    CheckPresence(stop, present, listed);
+    // Another plug at a connected slot's path takes the slot once the old one left.
+    if (CheckPresence(stop, present, listed) && m_slots->AnyFree() && !ProbeArrivals(stop, present))
+        complete = false;
     return complete;
 }
 
-bool CDeviceDiscovery::ProbeArrivals(const CManualResetEvent& stop,
-                                     const std::vector<std::vector<std::string>>& present) {
+bool CDeviceDiscovery::ProbeArrivals(const CManualResetEvent& stop, const Listing& present) {
     bool allProbed = true;
     HidInterface scratch(m_options.backends);
-    for (const auto& paths : present) {
-        for (const std::string& path : paths) {
+    for (const auto& interfaces : present) {
+        for (const HidPluggedInterface& found : interfaces) {
             if (stop.IsSet()) return allProbed;
-            const HidPathIds ids = ParseDevicePath(path);
+            const HidPathIds ids = ParseDevicePath(found.path);
             if (!m_slots->HasFreeCandidate(ids.vendorId, ids.productId, ids.interfaceNumber,
                                            ids.collectionNumber))
                 continue;
-            if (!scratch.OpenInterface(path, true, false, true, false)) {
+            if (!scratch.OpenInterface(found.path, true, false, true, false)) {
                 DebugOutput("设备打开失败：" + scratch.LastOpenError());
-                allProbed = false;  // tried again on the next pass
+                // A device that is gone (the file of a server that ended) is looked at
+                // again when something changes, not retried.
+                if (!scratch.LastOpenFoundGone()) allProbed = false;
                 continue;
             }
             const HidInterfaceId probe = scratch.Identity();
+            const std::string plugId = scratch.PlugId();
             scratch.CloseInterface();
+            // Plugged in again since the listing: the next look sees the new plug.
+            if (!plugId.empty() && !found.plugId.empty() && plugId != found.plugId) {
+                allProbed = false;
+                continue;
+            }
             const int slot = m_slots->FindFree(probe);
             if (slot < 0) continue;
-            m_slots->Connect(static_cast<std::size_t>(slot), path);
+            m_slots->Connect(static_cast<std::size_t>(slot), found.path, found.plugId);
             SendMessage(m_window, AppMsg::DeviceArrived, static_cast<WPARAM>(slot), 0, &stop);
         }
     }
     return allProbed;
 }
 
-void CDeviceDiscovery::CheckPresence(const CManualResetEvent& stop,
-                                     const std::vector<std::vector<std::string>>& present,
-                                     const std::vector<bool>& listed) {
+void CDeviceDiscovery::Detach(const CManualResetEvent& stop, std::size_t slot) {
+    m_slots->Free(slot);
+    SendMessage(m_window, AppMsg::DeviceLeft, static_cast<WPARAM>(slot), 0, &stop);
+}
+
+// Even when something came back at the path since: it may be the same device plugged in
+// again, which needs a fresh attach, and plug ids cannot always tell.
+void CDeviceDiscovery::DetachRemoved(const CManualResetEvent& stop,
+                                     const std::vector<std::string>& removed) {
     for (const std::size_t slot : m_slots->ConnectedSlots()) {
         if (stop.IsSet()) return;
         const std::string path = m_slots->At(slot).path;
+        if (std::any_of(removed.begin(), removed.end(),
+                        [&](const std::string& prefix) { return path.starts_with(prefix); }))
+            Detach(stop, slot);
+    }
+}
+
+// The reported slots leave. The server or device behind them may have taken others
+// down with it, without a trace in the listing (a simulator that was killed leaves its
+// files): every other connected slot is opened to see whether it is still there, and
+// once more on the next pass, soon after. A process that dies releases its connections
+// before its listening sockets, so the first look may still get through.
+void CDeviceDiscovery::DetachGone(const CManualResetEvent& stop) {
+    const std::vector<HidPluggedInterface> reports = m_options.goneReports->Take();
+    if (reports.empty() && !m_recheckPending) return;
+    m_recheckPending = !reports.empty();
+    HidInterface scratch(m_options.backends);
+    for (const std::size_t slot : m_slots->ConnectedSlots()) {
+        if (stop.IsSet()) return;
+        const DeviceSlot s = m_slots->At(slot);
+        const bool reported =
+            std::any_of(reports.begin(), reports.end(),
+                        [&](const HidPluggedInterface& r) { return Names(r, s); });
+        if (!reported && StillPlugged(scratch, s)) continue;
+        DebugOutput("设备已断开：" + s.path);
+        Detach(stop, slot);
+    }
+}
+
+// Opened with no access rights: false when the open says the device is gone or reaches
+// another plug. An open that fails for another reason (busy, denied) says nothing.
+bool CDeviceDiscovery::StillPlugged(HidInterface& scratch, const DeviceSlot& slot) {
+    if (!scratch.OpenInterface(slot.path, false, false, true, false))
+        return !scratch.LastOpenFoundGone();
+    const std::string plug = scratch.PlugId();
+    scratch.CloseInterface();
+    return plug.empty() || slot.plugId.empty() || plug == slot.plugId;
+}
+
+bool CDeviceDiscovery::CheckPresence(const CManualResetEvent& stop, const Listing& present,
+                                     const std::vector<bool>& listed) {
+    bool freed = false;
+    for (const std::size_t slot : m_slots->ConnectedSlots()) {
+        if (stop.IsSet()) return freed;
+        const DeviceSlot s = m_slots->At(slot);
         bool gone = false;
         for (std::size_t b = 0; b < m_options.backends.size(); ++b) {
-            if (!m_options.backends[b]->Owns(path)) continue;
+            if (!m_options.backends[b]->Owns(s.path)) continue;
             // A backend that could not list says nothing about its interfaces.
-            gone = listed[b] && !Contains(present[b], path);
+            gone = listed[b] && !StillListed(present[b], s);
             break;
         }
         if (!gone) continue;
-        m_slots->Free(slot);
-        SendMessage(m_window, AppMsg::DeviceLeft, static_cast<WPARAM>(slot), 0, &stop);
+        Detach(stop, slot);
+        freed = true;
     }
+    return freed;
 }

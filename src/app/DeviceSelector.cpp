@@ -43,7 +43,8 @@ std::unique_ptr<T> Downcast(std::unique_ptr<CControlUI> control) {
 
 }  // namespace
 
-CDeviceSelector::CDeviceSelector() : m_slots(std::make_shared<CSlotList>()) {}
+CDeviceSelector::CDeviceSelector()
+    : m_slots(std::make_shared<CSlotList>()), m_goneReports(std::make_shared<CGoneReports>()) {}
 
 CDeviceSelector::~CDeviceSelector() = default;
 
@@ -113,6 +114,9 @@ bool CDeviceSelector::BuildKindPage(int row, int subKind) {
     device.SetIdentity(IdentityOf(m_slots->At(static_cast<std::size_t>(row))));
     device.SetDeviceIndex(kind.deviceIndex);
     device.SetLightConfigStem(page.lightConfigStem);
+    // A channel that finds its device gone says so, and discovery lets the slot go.
+    device.CommandChannel().Interface().SetGoneListener(CGoneReports::ListenerFor(m_goneReports));
+    device.SyncChannel().Interface().SetGoneListener(CGoneReports::ListenerFor(m_goneReports));
     // Bound once the page is in the window, where its controls can be looked up.
     auto* added = static_cast<CDevicePageUI*>(m_deviceSwitch->Add(std::move(devicePage)));
     added->BindKeyLayout();
@@ -134,6 +138,7 @@ bool CDeviceSelector::BuildKindPage(int row, int subKind) {
 }
 
 CWorkerThread::Body CDeviceSelector::DiscoveryThreadBody(DiscoveryOptions options) {
+    if (!options.goneReports) options.goneReports = m_goneReports;
     m_discovery = std::make_shared<CDeviceDiscovery>(m_slots, m_mainWindow, std::move(options));
     return CDeviceDiscovery::ThreadBody(m_discovery);
 }

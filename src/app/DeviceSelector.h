@@ -74,7 +74,8 @@ public:
 
     // ---- Discovery ----
     // The body for the main window's thread slot 0: discovery over the slot list,
-    // sending its messages to the main window given to BuildKindPages.
+    // sending its messages to the main window given to BuildKindPages and hearing from
+    // the devices' channels when their device is gone.
     CWorkerThread::Body DiscoveryThreadBody(DiscoveryOptions options = {});
     // The discovery the last body runs (for measurements); null before the first.
     std::shared_ptr<CDeviceDiscovery> Discovery() const { return m_discovery; }
@@ -138,6 +139,8 @@ private:
 
     SelectorHooks m_hooks;
     std::shared_ptr<CSlotList> m_slots;
+    // Where the channels of every built device report their device gone.
+    std::shared_ptr<CGoneReports> m_goneReports;
     std::shared_ptr<CDeviceDiscovery> m_discovery;
     CPaintManagerUI* m_manager = nullptr;
     IDialogBuilderCallback* m_callback = nullptr;

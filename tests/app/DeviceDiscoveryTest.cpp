@@ -1,11 +1,13 @@
 // The discovery thread against the mouse simulator on a temporary virtual bus: which
 // messages it sends when, that it waits for changes instead of polling, and that a failed
 // listing or a stop in the middle of a send does not end it badly.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "AppTestSupport.h"
 #include "app/AppMessages.h"
 #include "app/DeviceDiscovery.h"
+#include "device/hid/HidInterface.h"
 #include "sim/MouseSim.h"
 
 namespace {
@@ -111,6 +114,39 @@ private:
     std::atomic<int> m_listings{0};
 };
 
+// Lists what the bus lists but cannot tell one plug from the next (no plug ids), and
+// holds a listing back while closed, so that the bus can change in the middle of a pass.
+class CGatedBackend : public IHidBackend {
+public:
+    explicit CGatedBackend(std::shared_ptr<IHidBackend> inner) : m_inner(std::move(inner)) {
+        m_open.Set();
+    }
+    bool Enumerate(std::vector<std::string>& paths) override {
+        if (!m_open.IsSet()) {
+            m_held.Set();
+            m_open.Wait(kWaitDeadlineMs);
+        }
+        return m_inner->Enumerate(paths);
+    }
+    bool Owns(std::string_view path) const override { return m_inner->Owns(path); }
+    std::unique_ptr<IHidConnection> Open(const std::string& path, bool read, bool write,
+                                         std::string& error) override {
+        return m_inner->Open(path, read, write, error);
+    }
+    void Close() {
+        m_held.Reset();
+        m_open.Reset();
+    }
+    // True once a listing waits at the closed gate.
+    bool WaitHeld() const { return m_held.Wait(kWaitDeadlineMs); }
+    void Open() { m_open.Set(); }
+
+private:
+    std::shared_ptr<IHidBackend> m_inner;
+    CManualResetEvent m_open;
+    CManualResetEvent m_held;
+};
+
 class DeviceDiscoveryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -150,6 +186,17 @@ protected:
     bool WaitFor(std::uint32_t msg, WPARAM slot, int count = 1, int timeoutMs = 2000) {
         return RunEventsUntil([&] { return m_recorder.Count(msg, slot) >= count; }, timeoutMs);
     }
+    bool WaitForBoth(std::uint32_t msg, int count = 1) {
+        return WaitFor(msg, kMouseCommandSlot, count) &&
+               WaitFor(msg, kMouseNotificationSlot, count);
+    }
+    // The messages of one slot, in the order they came.
+    std::vector<std::uint32_t> MessagesOf(WPARAM slot) const {
+        std::vector<std::uint32_t> messages;
+        for (const SentMessage& m : m_recorder.Messages())
+            if (m.slot == slot && m.msg != AppMessages().instance) messages.push_back(m.msg);
+        return messages;
+    }
     // Lets the thread finish the passes that the last change started. Passes run one at a
     // time, and a change made here (a description nobody can read) starts another: once
     // that one begins, the earlier ones are over. The first such pass sees all of the
@@ -161,6 +208,7 @@ protected:
     CTempFolder m_folder;
     std::unique_ptr<CVirtualBusServer> m_bus;
     CSimDevice m_device{PlainMouseConfig()};
+    CSimDevice m_second{PlainMouseConfig()};  // plugged in again in its place
     std::optional<PluggedMouse> m_mouse;
     std::shared_ptr<CSlotList> m_slots = std::make_shared<CSlotList>();
     CMessageRecorder m_recorder;
@@ -251,6 +299,149 @@ TEST_F(DeviceDiscoveryTest, AFailedListingSkipsOnePassAndDiscoveryGoesOn) {
     // ...and unplugging afterwards is still seen.
     UnplugMouse();
     EXPECT_TRUE(WaitFor(AppMsg::DeviceLeft, kMouseCommandSlot));
+}
+
+// Out and in again under the same names while a pass was listing: that pass still finds
+// every path, and this backend gives no plug ids to tell the plugs apart. The removals
+// the watch saw are enough: both slots leave, and the look that follows attaches the
+// mouse that is there now.
+TEST_F(DeviceDiscoveryTest, AMousePluggedOutAndInAgainBetweenTwoLooksLeavesAndArrivesAgain) {
+    auto gate = std::make_shared<CGatedBackend>(MakeVirtualHidBackend(m_folder.Path()));
+    Start(BusOptions(gate));
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+
+    gate->Close();
+    WriteText(m_folder.Path() + "/poke.json", "not a description");  // starts a pass
+    EXPECT_TRUE(gate->WaitHeld());
+    const auto unplugged = std::chrono::steady_clock::now();
+    UnplugMouse();
+    const std::optional<PluggedMouse> again = ::PlugMouse(*m_bus, m_second, "mouse");
+    const auto replugMs = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - unplugged)
+                              .count() /
+                          1000.0;
+    gate->Open();
+    ASSERT_TRUE(again.has_value());
+    RecordProperty("replug_ms", std::to_string(replugMs));
+    EXPECT_EQ(again->commandPath, m_mouse->commandPath);
+
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived, 2));
+    const std::vector<std::uint32_t> expected{AppMsg::DeviceArrived, AppMsg::DeviceLeft,
+                                              AppMsg::DeviceArrived};
+    EXPECT_EQ(MessagesOf(kMouseCommandSlot), expected);
+    EXPECT_EQ(MessagesOf(kMouseNotificationSlot), expected);
+    EXPECT_TRUE(m_slots->At(kMouseCommandSlot).connected);
+    EXPECT_TRUE(m_slots->At(kMouseNotificationSlot).connected);
+}
+
+// Out and in again at once, however the passes fall: each slot ends up with the new
+// plug, having left the old one.
+TEST_F(DeviceDiscoveryTest, APlugInAgainUnderTheSameNameTakesTheSlotWithItsNewPlugId) {
+    Start(BusOptions());
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+    const std::string oldPlug = m_slots->At(kMouseCommandSlot).plugId;
+    ASSERT_FALSE(oldPlug.empty());
+
+    const std::uint64_t passes = m_discovery->PassCount();
+    UnplugMouse();
+    ASSERT_TRUE(::PlugMouse(*m_bus, m_second, "mouse").has_value());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived, 2));
+    SettleAfterChange(passes);
+    std::vector<HidPluggedInterface> listed;
+    ASSERT_TRUE(MakeVirtualHidBackend(m_folder.Path())->EnumeratePlugs(listed));
+    for (const WPARAM slot : {kMouseCommandSlot, kMouseNotificationSlot}) {
+        SCOPED_TRACE(slot);
+        const DeviceSlot s = m_slots->At(slot);
+        EXPECT_TRUE(s.connected);
+        EXPECT_THAT(listed, testing::Contains(HidPluggedInterface{s.path, s.plugId}));
+        // A removal seen after the new plug was already taken lets it go once more.
+        EXPECT_GE(m_recorder.Count(AppMsg::DeviceLeft, slot), 1);
+        EXPECT_EQ(m_recorder.Count(AppMsg::DeviceArrived, slot),
+                  m_recorder.Count(AppMsg::DeviceLeft, slot) + 1);
+    }
+    EXPECT_NE(m_slots->At(kMouseCommandSlot).plugId, oldPlug);
+}
+
+// A channel that found its device gone lets the slot go, and the look that follows finds
+// what is there now: here the same mouse, which arrives again. A report about an
+// earlier plug changes nothing.
+TEST_F(DeviceDiscoveryTest, AGoneReportLetsTheSlotGoAndTheNextLookFindsWhatIsThere) {
+    Start(BusOptions());
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+    const DeviceSlot command = m_slots->At(kMouseCommandSlot);
+    ASSERT_FALSE(command.plugId.empty());
+
+    const std::uint64_t passes = m_discovery->PassCount();
+    m_discovery->GoneReports()->Report({command.path, "an earlier plug"});
+    SettleAfterChange(passes);
+    EXPECT_EQ(m_recorder.Count(AppMsg::DeviceLeft), 0);
+
+    m_discovery->GoneReports()->Report({command.path, command.plugId});
+    ASSERT_TRUE(WaitFor(AppMsg::DeviceArrived, kMouseCommandSlot, 2));
+    EXPECT_EQ(MessagesOf(kMouseCommandSlot),
+              (std::vector<std::uint32_t>{AppMsg::DeviceArrived, AppMsg::DeviceLeft,
+                                          AppMsg::DeviceArrived}));
+    // The other interface opened fine when it was looked at: it stayed.
+    EXPECT_EQ(m_recorder.Count(AppMsg::DeviceLeft, kMouseNotificationSlot), 0);
+    EXPECT_EQ(m_slots->At(kMouseCommandSlot).plugId, command.plugId);
+}
+
+// A server that dies in place leaves its files, so no listing shows it go. The channel
+// reading from it finds it gone; then every slot of that server leaves (the other one
+// is refused when opened), and the next server under the same names attaches.
+TEST_F(DeviceDiscoveryTest, AServerThatDiedInPlaceIsFoundThroughItsChannel) {
+    Start(BusOptions());
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+    HidInterface sync({MakeVirtualHidBackend(m_folder.Path())});
+    sync.SetGoneListener(CGoneReports::ListenerFor(m_discovery->GoneReports()));
+    ASSERT_TRUE(sync.OpenInterface(m_mouse->notificationPath, true, false));
+
+    m_bus->Abandon();
+    std::uint8_t report[3] = {};
+    std::size_t got = 0;
+    EXPECT_FALSE(sync.ReadReport(sizeof report, report, kInfiniteTimeout, got));
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceLeft));
+    EXPECT_TRUE(m_slots->At(kMouseCommandSlot).IsFree());
+    EXPECT_TRUE(m_slots->At(kMouseNotificationSlot).IsFree());
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/mouse-col04.json"));
+
+    CSimDevice again(PlainMouseConfig());
+    CVirtualBusServer restarted(m_folder.Path());
+    const std::uint64_t passes = m_discovery->PassCount();
+    ASSERT_TRUE(::PlugMouse(restarted, again, "mouse").has_value());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived, 2));
+    SettleAfterChange(passes);
+    for (const WPARAM slot : {kMouseCommandSlot, kMouseNotificationSlot}) {
+        SCOPED_TRACE(slot);
+        EXPECT_TRUE(m_slots->At(slot).connected);
+        EXPECT_EQ(m_recorder.Count(AppMsg::DeviceArrived, slot),
+                  m_recorder.Count(AppMsg::DeviceLeft, slot) + 1);
+    }
+}
+
+// A process that dies releases its connections before its listening sockets, so the
+// look that follows the first gone report may still get through to an interface that is
+// on its way out. The pass after takes one more look.
+TEST_F(DeviceDiscoveryTest, AfterAGoneReportTheOtherSlotsAreLookedAtOnceMore) {
+    DiscoveryOptions options = BusOptions();
+    options.retryMs = 60000;  // here the next pass comes with the next change
+    Start(options);
+    ASSERT_TRUE(PlugMouse());
+    ASSERT_TRUE(WaitForBoth(AppMsg::DeviceArrived));
+    // The command slot is looked at before the reported notification slot leaves.
+    m_discovery->GoneReports()->Report(
+        {m_mouse->notificationPath, m_slots->At(kMouseNotificationSlot).plugId});
+    ASSERT_TRUE(WaitFor(AppMsg::DeviceLeft, kMouseNotificationSlot));
+    EXPECT_EQ(m_recorder.Count(AppMsg::DeviceLeft, kMouseCommandSlot), 0);
+
+    m_bus->Abandon();  // the command interface goes now, without a trace on the bus
+    WriteText(m_folder.Path() + "/poke.json", "not a description");
+    EXPECT_TRUE(WaitFor(AppMsg::DeviceLeft, kMouseCommandSlot));
+    EXPECT_TRUE(m_slots->At(kMouseCommandSlot).IsFree());
 }
 
 TEST_F(DeviceDiscoveryTest, StopEndsTheThreadWhileItWaitsForTheWindowToHandleASend) {

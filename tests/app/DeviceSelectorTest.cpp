@@ -262,6 +262,38 @@ TEST_F(DeviceSelectorTest, UnpluggingHidesTheEntryAndPluggingAgainReusesThePage)
     EXPECT_TRUE(RunEventsUntil([&] { return Mouse()->openCount == 2; }, 2000));
 }
 
+// A mouse whose server dies in place leaves its files behind: nothing on the bus says it
+// went. Its sync channel, reading all along, finds it gone; the entry hides and both
+// channels close, and the mouse's next server shows it again.
+TEST_F(DeviceSelectorTest, AMouseWhoseServerDiesInPlaceHidesAndComesBackWithTheNextServer) {
+    StartDiscovery();
+    PlugMouse();
+    ASSERT_TRUE(RunEventsUntil([&] { return Mouse()->openCount == 1; }, 2000));
+    ASSERT_TRUE(Mouse()->SyncChannel().IsOpen());
+
+    m_bus->Abandon();
+    ASSERT_TRUE(RunEventsUntil([&] { return !Entry(kMouseEntry)->IsVisible(); }));
+    EXPECT_TRUE(NoticeShown());
+    EXPECT_FALSE(Mouse()->CommandChannel().IsOpen());
+    ASSERT_TRUE(RunEventsUntil([&] { return !Mouse()->SyncChannel().IsOpen(); }));
+    EXPECT_TRUE(Selector().Slots().At(kMouseCommandSlot).IsFree());
+    EXPECT_TRUE(Selector().Slots().At(kMouseNotificationSlot).IsFree());
+
+    CSimDevice again(PlainMouseConfig());
+    CVirtualBusServer restarted(m_folder.Path());
+    const std::uint64_t passes = Selector().Discovery()->PassCount();
+    ASSERT_TRUE(::PlugMouse(restarted, again, "mouse").has_value());
+    ASSERT_TRUE(SettleDiscovery(*Selector().Discovery(), passes, m_folder.Path()));
+    ASSERT_TRUE(RunEventsUntil([&] { return Entry(kMouseEntry)->IsVisible(); }));
+    EXPECT_TRUE(Entry(kMouseEntry)->IsSelected());
+    EXPECT_TRUE(Mouse()->CommandChannel().IsOpen());
+    EXPECT_EQ(Mouse()->CommandChannel().Interface().PlugId(),
+              Selector().Slots().At(kMouseCommandSlot).plugId);
+    EXPECT_TRUE(RunEventsUntil(
+        [&] { return Mouse()->openCount >= 2 && !Selector().HasPendingOpen(); }, 3000));
+    m_discovery.Stop();  // before the server goes: its leaving is not part of this test
+}
+
 TEST_F(DeviceSelectorTest, AMouseInterfaceWithAnotherUsagePageShowsNothing) {
     StartDiscovery();
     VirtualInterface foreign = MouseCommandInterface("foreign-col04");

@@ -79,15 +79,18 @@ bool HidInterface::OpenInterface(const std::string& path, bool wantRead, bool wa
 bool HidInterface::ReopenInterface() {
     CloseInterface();
     IHidBackend* backend = BackendFor(m_path);
-    std::string error = "no HID backend serves " + m_path;
+    HidOpenFailure failure{"no HID backend serves " + m_path};
     std::unique_ptr<IHidConnection> connection =
-        backend ? backend->Open(m_path, m_wantRead, m_wantWrite, error) : nullptr;
+        backend ? backend->OpenPlug(m_path, m_wantRead, m_wantWrite, failure) : nullptr;
     if (!connection) {
-        m_lastOpenError = error;
-        DebugOutput("OpenInterface: " + error + "\n");
+        m_lastOpenError = failure.text;
+        m_lastOpenFoundGone = failure.deviceGone;
+        DebugOutput("OpenInterface: " + failure.text + "\n");
+        if (failure.deviceGone) TellGone({m_path, {}});
         return false;
     }
     m_lastOpenError.clear();
+    m_lastOpenFoundGone = false;
     m_attributes = connection->Attributes();
     m_caps = connection->Collection();
     const HidPathIds ids = ParseDevicePath(m_path);
@@ -95,7 +98,9 @@ bool HidInterface::ReopenInterface() {
     m_collectionNumber = ids.collectionNumber;
     BuildInputItems();
     std::lock_guard lock(m_sessionMutex);
-    m_session = {std::move(connection), std::make_shared<CManualResetEvent>()};
+    auto gone = std::make_shared<GoneState>();
+    gone->path = m_path;
+    m_session = {std::move(connection), std::make_shared<CManualResetEvent>(), std::move(gone)};
     return true;
 }
 
@@ -117,6 +122,31 @@ std::string HidInterface::LastOpenError() const {
     return m_lastOpenError;
 }
 
+std::string HidInterface::PlugId() const {
+    std::lock_guard lock(m_sessionMutex);
+    return m_session.connection ? m_session.connection->PlugId() : std::string();
+}
+
+void HidInterface::SetGoneListener(HidGoneListener listener) {
+    std::lock_guard lock(m_sessionMutex);
+    m_goneListener = std::move(listener);
+}
+
+void HidInterface::CheckGone(const Session& session) {
+    if (!session.connection->DeviceGone() || session.gone->told.exchange(true)) return;
+    DebugOutput("HID device gone: " + session.gone->path + "\n");
+    TellGone({session.gone->path, session.connection->PlugId()});
+}
+
+void HidInterface::TellGone(const HidPluggedInterface& gone) {
+    HidGoneListener listener;
+    {
+        std::lock_guard lock(m_sessionMutex);
+        listener = m_goneListener;
+    }
+    if (listener) listener(gone);
+}
+
 bool HidInterface::ReadReport(std::size_t length, std::uint8_t* buffer, int timeoutMs,
                               std::size_t& bytesRead) {
     bytesRead = 0;
@@ -124,6 +154,7 @@ bool HidInterface::ReadReport(std::size_t length, std::uint8_t* buffer, int time
     PendingIo io(*this);
     if (!io.session.connection) return false;
     bytesRead = io.session.connection->Read({buffer, length}, timeoutMs, *io.session.abort);
+    if (bytesRead == 0) CheckGone(io.session);
     return bytesRead > 0;
 }
 
@@ -133,15 +164,20 @@ bool HidInterface::WriteReport(std::size_t length, const std::uint8_t* buffer, i
     if (!buffer || length == 0) return false;
     PendingIo io(*this);
     if (!io.session.connection) return false;
-    if (!io.session.connection->Write({buffer, length}, timeoutMs, *io.session.abort)) return false;
+    if (!io.session.connection->Write({buffer, length}, timeoutMs, *io.session.abort)) {
+        CheckGone(io.session);
+        return false;
+    }
     bytesWritten = length;
     return true;
 }
 
 bool HidInterface::SetOutputReport(std::span<const std::uint8_t> report) {
     PendingIo io(*this);
-    return io.session.connection && !report.empty() &&
-           io.session.connection->SetOutputReport(report);
+    if (!io.session.connection || report.empty()) return false;
+    if (io.session.connection->SetOutputReport(report)) return true;
+    CheckGone(io.session);
+    return false;
 }
 
 bool HidInterface::DecodeInputUsages(std::span<const std::uint8_t> report) {

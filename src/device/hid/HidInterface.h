@@ -1,10 +1,13 @@
 #pragma once
 // HidInterface: one HID interface as its user sees it: the list of interface paths
 // present, then one opened top-level collection with its identity, whole-report reads
-// and writes with time-outs that another thread can cut short, and usage decoding.
+// and writes with time-outs that another thread can cut short, and usage decoding. When
+// an open or a transfer finds the device gone, it tells its gone listener.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +18,11 @@
 #include "device/hid/HidBackend.h"
 #include "model/HidInterfaceId.h"
 #include "platform/Events.h"
+
+// Told that the device behind an interface is gone: its path and the plug that went
+// (empty when an open found nothing to plug into). Runs on the thread of the call that
+// found out, once per opened connection.
+using HidGoneListener = std::function<void(const HidPluggedInterface& gone)>;
 
 class HidInterface {
 public:
@@ -44,6 +52,13 @@ public:
     bool IsOpen() const;
     // Why the last open failed (empty after a success).
     std::string LastOpenError() const;
+    // True when the last open failed because the device is gone, not merely busy or
+    // denied.
+    bool LastOpenFoundGone() const { return m_lastOpenFoundGone; }
+    // The plug the open interface reached; empty when closed or unknown.
+    std::string PlugId() const;
+    // Set before the interface is used from other threads; an empty one tells nobody.
+    void SetGoneListener(HidGoneListener listener);
 
     // One report into `length` bytes, zero-padded; `bytesRead` counts only what the
     // device sent, so a short report shows as short. False with 0 bytes on time-out,
@@ -67,15 +82,24 @@ public:
     HidInterfaceId Identity() const;
 
 private:
+    // The path a connection was opened on, and whether its going was told.
+    struct GoneState {
+        std::string path;
+        std::atomic<bool> told{false};
+    };
     // One open connection with an abort event of its own: a close sets it for good, so a
     // read that has not reached its wait yet still sees it, and the next open starts clean.
     struct Session {
         std::shared_ptr<IHidConnection> connection;
         std::shared_ptr<CManualResetEvent> abort;
+        std::shared_ptr<GoneState> gone;
     };
     struct PendingIo;
     IHidBackend* BackendFor(const std::string& path) const;
     void BuildInputItems();
+    // After a failed transfer: tells the listener once when the device is gone.
+    void CheckGone(const Session& session);
+    void TellGone(const HidPluggedInterface& gone);
 
     std::vector<std::shared_ptr<IHidBackend>> m_backends;
     std::vector<std::string> m_paths;
@@ -87,6 +111,8 @@ private:
     bool m_readShareOnly = false;
     std::string m_path;
     std::string m_lastOpenError;
+    bool m_lastOpenFoundGone = false;
+    HidGoneListener m_goneListener;
     HidAttributes m_attributes;
     HidCollectionCaps m_caps;
     std::vector<HidDataItem> m_inputItems;

@@ -46,7 +46,13 @@ HidPathIds ParseDevicePath(std::string_view path) {
 
 std::string FormatDevicePathIds(const HidPathIds& ids) {
     char text[64];
-    std::snprintf(text, sizeof text, "#vid_%04x&pid_%04x&mi_%02x&col%02x", ids.vendorId,
-                  ids.productId, ids.interfaceNumber, ids.collectionNumber);
-    return text;
+    std::snprintf(text, sizeof text, "#vid_%04x&pid_%04x&mi_%02x", ids.vendorId, ids.productId,
+                  ids.interfaceNumber);
+    std::string markers = text;
+    // Collection 0, the only one of its interface, has no marker: it reads back as 0.
+    if (ids.collectionNumber != 0) {
+        std::snprintf(text, sizeof text, "&col%02x", ids.collectionNumber);
+        markers += text;
+    }
+    return markers;
 }

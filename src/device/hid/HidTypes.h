@@ -43,7 +43,8 @@ struct HidValueCap {
     std::int32_t physicalMax = 0;
 };
 
-// A top-level collection of a report descriptor, numbered from 1 in descriptor order.
+// A top-level collection of a report descriptor, numbered from 1 in descriptor order
+// (a backend may number it as its paths do: hidraw gives a lone collection 0).
 // Report lengths count the report id byte, which is 0 for unnumbered reports.
 struct HidCollectionCaps {
     std::uint32_t number = 0;
@@ -84,5 +85,6 @@ struct HidPathIds {
     std::uint32_t collectionNumber = 0;
 };
 HidPathIds ParseDevicePath(std::string_view path);
-// The markers as backends write them: "#vid_0c45&pid_6656&mi_01&col04" (lower-case hex).
+// The markers as backends write them: "#vid_0c45&pid_6656&mi_01&col04" (lower-case hex);
+// without "&col" for collection 0.
 std::string FormatDevicePathIds(const HidPathIds& ids);

@@ -22,8 +22,13 @@ public:
         if (report.empty()) return false;
         std::vector<std::uint8_t> copy(report.begin(), report.end());
         if (ioctl(Fd(), HIDIOCSOUTPUT(copy.size()), copy.data()) >= 0) return true;
-        if (errno != ENOTTY && errno != EINVAL) return false;
-        return SendOne(report) == Transfer::Done;
+        if (errno != ENOTTY && errno != EINVAL) {
+            if (ErrorMeansDeviceGone(errno)) MarkGone();
+            return false;
+        }
+        const Transfer sent = SendOne(report);
+        if (sent == Transfer::Gone) MarkGone();
+        return sent == Transfer::Done;
     }
 
 protected:
@@ -33,8 +38,8 @@ protected:
         report.assign(kMaxReportBytes, 0);
         std::uint8_t* data = report.data() + (numbered ? 0 : 1);
         const ssize_t got = read(Fd(), data, kMaxReportBytes - 1);
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return Transfer::Again;
-        if (got <= 0) return Transfer::Gone;  // the device went away
+        if (got < 0) return FailureOf(errno);
+        if (got == 0) return Transfer::Gone;  // nothing more will come
         report.resize(static_cast<std::size_t>(got) + (numbered ? 0 : 1));
         return Transfer::Done;
     }
@@ -43,7 +48,7 @@ protected:
     Transfer SendOne(std::span<const std::uint8_t> report) override {
         const ssize_t sent = write(Fd(), report.data(), report.size());
         if (sent == static_cast<ssize_t>(report.size())) return Transfer::Done;
-        return sent < 0 && (errno == EAGAIN || errno == EINTR) ? Transfer::Again : Transfer::Gone;
+        return sent < 0 ? FailureOf(errno) : Transfer::Failed;
     }
 };
 
@@ -66,12 +71,19 @@ public:
           m_opener(std::move(opener)) {}
 
     bool Enumerate(std::vector<std::string>& paths) override {
+        std::vector<HidPluggedInterface> found;
+        const bool listed = EnumeratePlugs(found);
+        for (HidPluggedInterface& entry : found) paths.push_back(std::move(entry.path));
+        return listed;
+    }
+
+    bool EnumeratePlugs(std::vector<HidPluggedInterface>& found) override {
         std::vector<std::string> names;
         if (!ListHidrawNames(m_sysRoot, names)) return false;
         for (const std::string& name : names)
             if (const auto node = DescribeHidrawNode(m_sysRoot, name))
                 for (const HidCollectionCaps& caps : node->collections)
-                    paths.push_back(PathOf(*node, caps));
+                    found.push_back({PathOf(*node, caps), node->plugId});
         return true;
     }
 
@@ -80,7 +92,15 @@ public:
     }
 
     std::unique_ptr<IHidConnection> Open(const std::string& path, bool read, bool write,
-                                         std::string& error) override;
+                                         std::string& error) override {
+        HidOpenFailure failure;
+        auto connection = OpenPlug(path, read, write, failure);
+        error = std::move(failure.text);
+        return connection;
+    }
+
+    std::unique_ptr<IHidConnection> OpenPlug(const std::string& path, bool read, bool write,
+                                             HidOpenFailure& failure) override;
 
 private:
     std::string NodePrefix() const { return m_devRoot + "/hidraw"; }
@@ -95,28 +115,36 @@ private:
     HidNodeOpener m_opener;
 };
 
-std::unique_ptr<IHidConnection> CHidrawBackend::Open(const std::string& path, bool read, bool write,
-                                                     std::string& error) {
+const HidCollectionCaps* FindCollection(const HidrawNode& node, std::uint32_t number) {
+    for (const HidCollectionCaps& caps : node.collections)
+        if (caps.number == number) return &caps;
+    return nullptr;
+}
+
+std::unique_ptr<IHidConnection> CHidrawBackend::OpenPlug(const std::string& path, bool read,
+                                                         bool write, HidOpenFailure& failure) {
+    failure = {};
     if (!Owns(path)) {
-        error = "not a hidraw path: " + path;
+        failure.text = "not a hidraw path: " + path;
         return nullptr;
     }
     const std::string nodePath = path.substr(0, path.find('#'));
     const auto node = DescribeHidrawNode(m_sysRoot, nodePath.substr(m_devRoot.size() + 1));
-    const std::uint32_t number = ParseDevicePath(path).collectionNumber;
-    if (!node || number == 0 || number > node->collections.size() ||
-        PathOf(*node, node->collections[number - 1]) != path) {
-        error = "HID interface not present: " + path;
+    const HidCollectionCaps* caps =
+        node ? FindCollection(*node, ParseDevicePath(path).collectionNumber) : nullptr;
+    if (!caps || PathOf(*node, *caps) != path) {
+        failure = {"HID interface not present: " + path, true};
         return nullptr;
     }
     const int access = write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
     CUniqueFd fd = m_opener(nodePath, access | O_NONBLOCK | O_CLOEXEC);
     if (!fd.IsValid()) {
-        error = OpenErrorText(nodePath, errno);
+        const int error = errno;
+        failure = {OpenErrorText(nodePath, error), ErrorMeansDeviceGone(error)};
         return nullptr;
     }
-    return std::make_unique<CHidrawConnection>(std::move(fd), node->attributes,
-                                               node->collections[number - 1]);
+    return std::make_unique<CHidrawConnection>(std::move(fd), node->attributes, *caps,
+                                               node->plugId);
 }
 
 }  // namespace

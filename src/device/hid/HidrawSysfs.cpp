@@ -1,6 +1,7 @@
 #include "device/hid/HidrawSysfs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +76,22 @@ bool ParseUevent(const std::string& text, HidrawNode& node, std::uint32_t& bus) 
     return haveId;
 }
 
+std::string Trimmed(std::string text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    return text;
+}
+
+// See HidrawNode::plugId; the device number is left out where sysfs has none.
+std::string PlugIdOf(const fs::path& classEntry, const fs::path& hidDevice) {
+    std::error_code error;
+    const fs::path target = fs::canonical(hidDevice, error);
+    std::string plug = error ? std::string() : target.filename().string();
+    if (const auto number = ReadFile(classEntry / "dev", 32)) {
+        if (const std::string trimmed = Trimmed(*number); !trimmed.empty()) plug += " " + trimmed;
+    }
+    return plug;
+}
+
 // bcdDevice of the USB device above the HID device; 0 when there is none.
 std::uint16_t UsbVersion(const fs::path& hidDevice) {
     std::error_code error;
@@ -107,7 +124,8 @@ bool ListHidrawNames(const std::string& sysRoot, std::vector<std::string>& names
 
 std::optional<HidrawNode> DescribeHidrawNode(const std::string& sysRoot, const std::string& name) {
     if (!NodeNumber(name)) return std::nullopt;
-    const fs::path device = fs::path(sysRoot) / "class" / "hidraw" / name / "device";
+    const fs::path classEntry = fs::path(sysRoot) / "class" / "hidraw" / name;
+    const fs::path device = classEntry / "device";
     HidrawNode node;
     node.name = name;
     std::uint32_t bus = 0;
@@ -119,6 +137,10 @@ std::optional<HidrawNode> DescribeHidrawNode(const std::string& sysRoot, const s
     auto collections = ParseReportDescriptor({bytes, descriptor->size()});
     if (!collections) return std::nullopt;
     node.collections = std::move(*collections);
+    // A lone collection has no number in its path, as on the system the device tables
+    // come from.
+    if (node.collections.size() == 1) node.collections.front().number = 0;
     if (bus == kUsbBus) node.attributes.version = UsbVersion(device);
+    node.plugId = PlugIdOf(classEntry, device);
     return node;
 }

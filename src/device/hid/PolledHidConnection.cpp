@@ -28,14 +28,24 @@ WaitOutcome WaitForDescriptor(int fd, short events, const CManualResetEvent* abo
         if (rc < 0) return WaitOutcome::Failed;
         if (fds[1].revents & POLLIN) return WaitOutcome::Aborted;
         if (rc == 0) return WaitOutcome::TimedOut;
-        if (fds[0].revents & (POLLERR | POLLNVAL)) return WaitOutcome::Failed;
-        return WaitOutcome::Ready;  // readiness or a hang-up, which the transfer reports
+        if (fds[0].revents & POLLNVAL) return WaitOutcome::Failed;
+        // hidraw raises both when its device is removed; a socket its error or the close.
+        if (fds[0].revents & (POLLHUP | POLLERR)) return WaitOutcome::HungUp;
+        return WaitOutcome::Ready;
     }
 }
 
 CPolledHidConnection::CPolledHidConnection(CUniqueFd fd, HidAttributes attributes,
-                                           HidCollectionCaps caps)
-    : m_fd(std::move(fd)), m_attributes(attributes), m_caps(std::move(caps)) {}
+                                           HidCollectionCaps caps, std::string plugId)
+    : m_fd(std::move(fd)),
+      m_attributes(attributes),
+      m_caps(std::move(caps)),
+      m_plugId(std::move(plugId)) {}
+
+CPolledHidConnection::Transfer CPolledHidConnection::FailureOf(int error) {
+    if (error == EAGAIN || error == EWOULDBLOCK || error == EINTR) return Transfer::Again;
+    return ErrorMeansDeviceGone(error) ? Transfer::Gone : Transfer::Failed;
+}
 
 std::size_t CPolledHidConnection::Read(std::span<std::uint8_t> buffer, int timeoutMs,
                                        const CManualResetEvent& abort) {
@@ -43,15 +53,25 @@ std::size_t CPolledHidConnection::Read(std::span<std::uint8_t> buffer, int timeo
     const CDeadline deadline(timeoutMs);
     std::vector<std::uint8_t> report;
     for (;;) {
-        if (WaitForDescriptor(Fd(), POLLIN, &abort, deadline) != WaitOutcome::Ready) return 0;
+        const WaitOutcome waited = WaitForDescriptor(Fd(), POLLIN, &abort, deadline);
+        if (waited != WaitOutcome::Ready && waited != WaitOutcome::HungUp) return 0;
+        // After a hang-up only what was queued before it can still come.
+        const bool hungUp = waited == WaitOutcome::HungUp;
         switch (ReceiveOne(report)) {
             case Transfer::Done:
                 if (BelongsHere(report)) return Store(report, buffer);
                 break;
             case Transfer::Skipped:
-            case Transfer::Again:
                 break;
+            case Transfer::Again:
+                if (!hungUp) break;
+                MarkGone();
+                return 0;
+            case Transfer::Failed:
+                if (hungUp) MarkGone();
+                return 0;
             case Transfer::Gone:
+                MarkGone();
                 return 0;
         }
     }
@@ -62,14 +82,19 @@ bool CPolledHidConnection::Write(std::span<const std::uint8_t> report, int timeo
     if (report.empty()) return false;
     const CDeadline deadline(timeoutMs);
     for (;;) {
-        if (WaitForDescriptor(Fd(), POLLOUT, &abort, deadline) != WaitOutcome::Ready) return false;
+        const WaitOutcome waited = WaitForDescriptor(Fd(), POLLOUT, &abort, deadline);
+        if (waited == WaitOutcome::HungUp) MarkGone();
+        if (waited != WaitOutcome::Ready) return false;
         switch (SendOne(report)) {
             case Transfer::Done:
                 return true;
             case Transfer::Again:
                 break;
             case Transfer::Skipped:
+            case Transfer::Failed:
+                return false;
             case Transfer::Gone:
+                MarkGone();
                 return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "device/hid/VirtualBusEntry.h"
 
 #include <json/json.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,7 @@ inline constexpr const char* OutputReportLength = "output_report_length";
 inline constexpr const char* ReportDescriptor = "report_descriptor";
 inline constexpr const char* Socket = "socket";
 inline constexpr const char* Version = "version";  // optional
+inline constexpr const char* Plug = "plug";        // optional
 }  // namespace Key
 
 inline constexpr const char* kIntegerKeys[] = {
@@ -47,8 +49,9 @@ bool HasExpectedTypes(const Json::Value& root) {
     for (const char* key : kIntegerKeys)
         if (!root[key].isUInt()) return false;
     const Json::Value& version = root[Key::Version];
+    const Json::Value& plug = root[Key::Plug];
     return root[Key::ReportDescriptor].isString() && root[Key::Socket].isString() &&
-           (version.isNull() || version.isUInt());
+           (version.isNull() || version.isUInt()) && (plug.isNull() || plug.isString());
 }
 
 int HexDigit(char c) {
@@ -93,6 +96,16 @@ bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+// A socket file that is missing gives no inode: that plug is gone anyway.
+std::string PlugIdOf(const std::string& folder, const std::string& socket,
+                     const std::string& serial) {
+    struct stat status {};
+    const std::string file = (std::filesystem::path(folder) / socket).string();
+    std::string plug = stat(file.c_str(), &status) == 0 ? std::to_string(status.st_ino) : "";
+    if (!serial.empty()) plug += "/" + serial;
+    return plug;
+}
+
 }  // namespace
 
 std::optional<VirtualBusEntry> ReadVirtualBusEntry(const std::string& folder,
@@ -116,6 +129,7 @@ std::optional<VirtualBusEntry> ReadVirtualBusEntry(const std::string& folder,
     entry.collectionNumber = (*root)[Key::Collection].asUInt();
     entry.caps = *caps;
     entry.caps.number = entry.collectionNumber;  // the path's number, not the descriptor's
+    entry.plugId = PlugIdOf(folder, entry.socket, (*root)[Key::Plug].asString());
     return entry;
 }
 

@@ -15,6 +15,9 @@ struct VirtualBusEntry {
     std::uint32_t interfaceNumber = 0;
     std::uint32_t collectionNumber = 0;
     HidCollectionCaps caps;
+    // The socket file's inode, and the "plug" serial of the file when it has one: a
+    // server that plugs the same name in again makes a new socket and a new serial.
+    std::string plugId;
 };
 
 // Nullopt when the file is missing, is not JSON, misses a member or has one of the wrong

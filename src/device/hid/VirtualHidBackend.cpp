@@ -31,9 +31,11 @@ public:
         if (report.empty()) return false;
         const CDeadline deadline(kSetOutputReportTimeoutMs);
         for (;;) {
-            if (WaitForDescriptor(Fd(), POLLOUT, nullptr, deadline) != WaitOutcome::Ready)
-                return false;
+            const WaitOutcome waited = WaitForDescriptor(Fd(), POLLOUT, nullptr, deadline);
+            if (waited == WaitOutcome::HungUp) MarkGone();
+            if (waited != WaitOutcome::Ready) return false;
             const Transfer sent = Send(MessageType::SetOutputReport, report);
+            if (sent == Transfer::Gone) MarkGone();
             if (sent != Transfer::Again) return sent == Transfer::Done;
         }
     }
@@ -43,7 +45,7 @@ protected:
         std::vector<std::uint8_t> message(kMaxReportBytes + 1);
         const ssize_t got = recv(Fd(), message.data(), message.size(), MSG_DONTWAIT);
         if (got == 0) return Transfer::Gone;  // the device closed its end: unplugged
-        if (got < 0) return errno == EAGAIN || errno == EINTR ? Transfer::Again : Transfer::Gone;
+        if (got < 0) return FailureOf(errno);
         if (got < 2 || message[0] != static_cast<std::uint8_t>(MessageType::InputReport))
             return Transfer::Skipped;
         report.assign(message.begin() + 1, message.begin() + got);
@@ -61,28 +63,40 @@ private:
         const ssize_t sent =
             send(Fd(), message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
         if (sent == static_cast<ssize_t>(message.size())) return Transfer::Done;
-        return sent < 0 && (errno == EAGAIN || errno == EINTR) ? Transfer::Again : Transfer::Gone;
+        return sent < 0 ? FailureOf(errno) : Transfer::Failed;
     }
 };
 
-// Connects to `socketFile` in `folder`. A path too long for sockaddr_un goes through the
-// folder's descriptor in /proc instead.
-CUniqueFd ConnectBusSocket(const std::string& folder, const std::string& socketFile) {
+// Connects to `socketFile` in `folder`; `error` is the errno of a failure. A path too long
+// for sockaddr_un goes through the folder's descriptor in /proc instead.
+CUniqueFd ConnectBusSocket(const std::string& folder, const std::string& socketFile, int& error) {
+    error = 0;
     CUniqueFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd.IsValid()) return {};
+    if (!fd.IsValid()) {
+        error = errno;
+        return {};
+    }
     CUniqueFd folderFd;
     std::string target = folder + "/" + socketFile;
     sockaddr_un address{};
     if (target.size() >= sizeof address.sun_path) {
         folderFd.Reset(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folderFd.IsValid()) return {};
+        if (!folderFd.IsValid()) {
+            error = errno;
+            return {};
+        }
         target = "/proc/self/fd/" + std::to_string(folderFd.Get()) + "/" + socketFile;
-        if (target.size() >= sizeof address.sun_path) return {};
+        if (target.size() >= sizeof address.sun_path) {
+            error = ENAMETOOLONG;
+            return {};
+        }
     }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, target.c_str(), target.size() + 1);
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        error = errno;
         return {};
+    }
     return fd;
 }
 
@@ -91,11 +105,18 @@ public:
     explicit CVirtualHidBackend(std::string folder) : m_folder(std::move(folder)) {}
 
     bool Enumerate(std::vector<std::string>& paths) override {
+        std::vector<HidPluggedInterface> found;
+        const bool listed = EnumeratePlugs(found);
+        for (HidPluggedInterface& entry : found) paths.push_back(std::move(entry.path));
+        return listed;
+    }
+
+    bool EnumeratePlugs(std::vector<HidPluggedInterface>& found) override {
         std::vector<std::string> names;
         if (!ListVirtualBusNames(m_folder, names)) return false;
         for (const std::string& name : names)
             if (const auto entry = ReadVirtualBusEntry(m_folder, name))
-                paths.push_back(VirtualBusPath(*entry));
+                found.push_back({VirtualBusPath(*entry), entry->plugId});
         return true;
     }
 
@@ -103,19 +124,39 @@ public:
 
     std::unique_ptr<IHidConnection> Open(const std::string& path, bool read, bool write,
                                          std::string& error) override {
+        HidOpenFailure failure;
+        auto connection = OpenPlug(path, read, write, failure);
+        error = std::move(failure.text);
+        return connection;
+    }
+
+    std::unique_ptr<IHidConnection> OpenPlug(const std::string& path, bool, bool,
+                                             HidOpenFailure& failure) override {
+        failure = {};
         const auto entry = Owns(path) ? ReadVirtualBusEntry(m_folder, NameOf(path)) : std::nullopt;
         if (!entry || VirtualBusPath(*entry) != path) {
-            error = "virtual HID interface not present: " + path;
+            failure = {"virtual HID interface not present: " + path, true};
             return nullptr;
         }
-        CUniqueFd fd = ConnectBusSocket(m_folder, entry->socket);
+        int error = 0;
+        CUniqueFd fd = ConnectBusSocket(m_folder, entry->socket, error);
         if (!fd.IsValid()) {
-            error =
-                "cannot connect to " + m_folder + "/" + entry->socket + ": " + std::strerror(errno);
+            // A refused connection: the file of a server that ended without unplugging.
+            failure = {
+                "cannot connect to " + m_folder + "/" + entry->socket + ": " + std::strerror(error),
+                ErrorMeansDeviceGone(error)};
+            return nullptr;
+        }
+        // A server plugging the name in again may have replaced the socket after the
+        // description was read: the connection then reached another plug than the one
+        // read. Servers remove a description before they replace its socket.
+        const auto after = ReadVirtualBusEntry(m_folder, NameOf(path));
+        if (!after || after->plugId != entry->plugId) {
+            failure = {"virtual HID interface plugged in again while opening: " + path, true};
             return nullptr;
         }
         return std::make_unique<CVirtualHidConnection>(std::move(fd), entry->attributes,
-                                                       entry->caps);
+                                                       entry->caps, entry->plugId);
     }
 
 private:

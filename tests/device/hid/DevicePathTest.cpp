@@ -35,14 +35,25 @@ TEST(DevicePath, ReadsTheIdentityMarkers) {
 }
 
 TEST(DevicePath, WrittenMarkersReadBack) {
-    const HidPathIds ids{0x0C45, 0x6656, 1, 4};
-    const std::string markers = FormatDevicePathIds(ids);
-    EXPECT_EQ(markers, "#vid_0c45&pid_6656&mi_01&col04");
-    const HidPathIds back = ParseDevicePath("/dev/hidraw1" + markers);
-    EXPECT_EQ(back.vendorId, ids.vendorId);
-    EXPECT_EQ(back.productId, ids.productId);
-    EXPECT_EQ(back.interfaceNumber, ids.interfaceNumber);
-    EXPECT_EQ(back.collectionNumber, ids.collectionNumber);
+    struct Case {
+        HidPathIds ids;
+        const char* markers;
+    };
+    const Case cases[] = {
+        {{0x0C45, 0x6656, 1, 4}, "#vid_0c45&pid_6656&mi_01&col04"},
+        // The only collection of its interface is collection 0, which has no marker.
+        {{0x0C45, 0x6656, 3, 0}, "#vid_0c45&pid_6656&mi_03"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markers);
+        const std::string markers = FormatDevicePathIds(c.ids);
+        EXPECT_EQ(markers, c.markers);
+        const HidPathIds back = ParseDevicePath("/dev/hidraw1" + markers);
+        EXPECT_EQ(back.vendorId, c.ids.vendorId);
+        EXPECT_EQ(back.productId, c.ids.productId);
+        EXPECT_EQ(back.interfaceNumber, c.ids.interfaceNumber);
+        EXPECT_EQ(back.collectionNumber, c.ids.collectionNumber);
+    }
 }
 
 }  // namespace

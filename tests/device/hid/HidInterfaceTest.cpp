@@ -103,6 +103,27 @@ TEST(HidInterface, FailedBackendListingKeepsTheOthersPaths) {
     EXPECT_FALSE(hid.NextInterfacePath());
 }
 
+// A backend written before plugs had ids still lists and opens; it tells no plug and
+// no failure of its ever reads as a device gone.
+TEST(HidInterface, ABackendThatCannotTellPlugsApartListsNoPlugsAndIsNeverGone) {
+    const auto backend = std::make_shared<CFakeBackend>("a", 2);
+    std::vector<HidPluggedInterface> found;
+    EXPECT_TRUE(backend->EnumeratePlugs(found));
+    EXPECT_THAT(found, ElementsAre(HidPluggedInterface{"a0", ""}, HidPluggedInterface{"a1", ""}));
+
+    HidInterface hid({backend});
+    int told = 0;
+    hid.SetGoneListener([&](const HidPluggedInterface&) { ++told; });
+    EXPECT_FALSE(hid.OpenInterface("b0", true, true));  // no backend serves it
+    EXPECT_FALSE(hid.LastOpenFoundGone());
+    ASSERT_TRUE(hid.OpenInterface("a0", true, true));
+    EXPECT_EQ(hid.PlugId(), "");
+    std::uint8_t buffer[8];
+    std::size_t got = 0;
+    EXPECT_FALSE(hid.ReadReport(sizeof buffer, buffer, 10, got));
+    EXPECT_EQ(told, 0);
+}
+
 TEST(HidInterface, NothingOpenMeansFailuresWithZeroBytes) {
     HidInterface hid({std::make_shared<CFakeBackend>("a", 1)});
     EXPECT_FALSE(hid.OpenInterface("/dev/unknown#vid_0c45", true, true));

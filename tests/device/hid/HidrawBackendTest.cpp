@@ -46,6 +46,8 @@ struct NodeSetup {
     std::string descriptorHex;
     bool writeDescriptor = true;
     std::string bus = "0003";
+    int plugSequence = 0;      // the kernel's count in the HID device name; 0: 1000 + number
+    std::string deviceNumber;  // the class entry's "dev" file; empty: none
 };
 
 // A sysfs tree in a temporary folder, with device ends of socket pairs standing in for
@@ -65,7 +67,8 @@ public:
 
     void AddNode(const NodeSetup& setup) {
         const fs::path usbDevice = fs::path(SysRoot()) / "devices" / "usb1" / "1-1";
-        const std::string name = setup.bus + ":0C45:6656." + std::to_string(1000 + setup.number);
+        const int sequence = setup.plugSequence != 0 ? setup.plugSequence : 1000 + setup.number;
+        const std::string name = setup.bus + ":0C45:6656." + std::to_string(sequence);
         const fs::path hidDevice =
             usbDevice / ("1-1:1." + std::to_string(setup.interfaceNumber)) / name;
         fs::create_directories(hidDevice);
@@ -83,6 +86,15 @@ public:
             fs::path(SysRoot()) / "class" / "hidraw" / ("hidraw" + std::to_string(setup.number));
         fs::create_directories(classEntry);
         fs::create_directory_symlink(hidDevice, classEntry / "device");
+        if (!setup.deviceNumber.empty()) WriteText(classEntry / "dev", setup.deviceNumber + "\n");
+    }
+
+    // The kernel takes the node and its HID device away; opens of it are not ended.
+    void RemoveNode(int number) {
+        const fs::path classEntry =
+            fs::path(SysRoot()) / "class" / "hidraw" / ("hidraw" + std::to_string(number));
+        fs::remove_all(fs::canonical(classEntry / "device"));
+        fs::remove_all(classEntry);
     }
 
     // Sends one raw hidraw report to every open of `node` still open on the host side.
@@ -150,11 +162,88 @@ TEST(HidrawBackend, ListsOnePathPerTopLevelCollection) {
     rig.AddNode({.number = 0, .interfaceNumber = 0, .descriptorHex = UnnumberedKeyboardHex()});
     rig.AddNode({.number = 1, .interfaceNumber = 1, .descriptorHex = MouseInterfaceHex()});
     EXPECT_THAT(ListPaths(*rig.Backend()),
-                ElementsAre("/dev/hidraw0#vid_0c45&pid_6656&mi_00&col01",
+                ElementsAre("/dev/hidraw0#vid_0c45&pid_6656&mi_00",
                             "/dev/hidraw1#vid_0c45&pid_6656&mi_01&col01",
                             "/dev/hidraw1#vid_0c45&pid_6656&mi_01&col02",
                             "/dev/hidraw1#vid_0c45&pid_6656&mi_01&col03",
                             "/dev/hidraw1#vid_0c45&pid_6656&mi_01&col04"));
+}
+
+// Paths number collections only where an interface has several: the headset's row of
+// the device tables is interface 3, collection 0.
+TEST(HidrawBackend, ALoneCollectionIsCollectionZeroAndSeveralCountFromOne) {
+    CHidrawRig rig;
+    rig.AddNode({.number = 0,
+                 .interfaceNumber = 3,
+                 .descriptorHex = std::string(kNotificationDescriptorHex)});
+    rig.AddNode({.number = 1, .interfaceNumber = 1, .descriptorHex = MouseInterfaceHex()});
+    struct Case {
+        const char* path;
+        std::uint32_t collection;
+        std::uint16_t usagePage;
+        std::uint16_t usage;
+    };
+    const Case cases[] = {
+        {"/dev/hidraw0#vid_0c45&pid_6656&mi_03", 0, 0x000C, 0x0001},
+        {"/dev/hidraw1#vid_0c45&pid_6656&mi_01&col01", 1, 0x0001, 0x0002},
+        {"/dev/hidraw1#vid_0c45&pid_6656&mi_01&col02", 2, 0x0001, 0x0006},
+        {"/dev/hidraw1#vid_0c45&pid_6656&mi_01&col03", 3, 0x000C, 0x0001},
+        {"/dev/hidraw1#vid_0c45&pid_6656&mi_01&col04", 4, 0xFF1C, 0x0092},
+    };
+    std::vector<std::string> expected;
+    for (const Case& c : cases) expected.emplace_back(c.path);
+    EXPECT_EQ(ListPaths(*rig.Backend()), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HidInterface hid({rig.Backend()});
+        ASSERT_TRUE(hid.OpenInterface(c.path, true, false)) << hid.LastOpenError();
+        EXPECT_EQ(hid.CollectionNumber(), c.collection);
+        EXPECT_EQ(hid.Caps().number, c.collection);
+        EXPECT_EQ(hid.Caps().usagePage, c.usagePage);
+        EXPECT_EQ(hid.Caps().usage, c.usage);
+    }
+    // Neither numbering stands in for the other.
+    for (const char* path :
+         {"/dev/hidraw0#vid_0c45&pid_6656&mi_03&col01", "/dev/hidraw1#vid_0c45&pid_6656&mi_01"}) {
+        SCOPED_TRACE(path);
+        HidInterface hid({rig.Backend()});
+        EXPECT_FALSE(hid.OpenInterface(path, true, false));
+    }
+}
+
+// hidraw paths name the node, which a device plugged in again gets back; the plug id is
+// the HID device's sysfs name, which the kernel numbers anew on every plug, and the
+// node's device number.
+TEST(HidrawBackend, ThePlugIdChangesWhenTheDeviceIsPluggedInAgainOnTheSameNode) {
+    CHidrawRig rig;
+    NodeSetup setup{.number = 1,
+                    .interfaceNumber = 1,
+                    .descriptorHex = MouseInterfaceHex(),
+                    .plugSequence = 1010,
+                    .deviceNumber = "243:1"};
+    rig.AddNode(setup);
+    std::vector<HidPluggedInterface> before;
+    ASSERT_TRUE(rig.Backend()->EnumeratePlugs(before));
+    ASSERT_EQ(before.size(), 4u);
+    for (const HidPluggedInterface& entry : before)
+        EXPECT_EQ(entry.plugId, "0003:0C45:6656.1010 243:1");
+    HidInterface hid({rig.Backend()});
+    ASSERT_TRUE(hid.OpenInterface(before[3].path, true, true)) << hid.LastOpenError();
+    EXPECT_EQ(hid.PlugId(), before[3].plugId);
+
+    rig.RemoveNode(1);
+    rig.Unplug(rig.Node(1));
+    setup.plugSequence = 1011;
+    rig.AddNode(setup);
+    std::vector<HidPluggedInterface> after;
+    ASSERT_TRUE(rig.Backend()->EnumeratePlugs(after));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(after[i].path);
+        EXPECT_EQ(after[i].path, before[i].path);
+        EXPECT_EQ(after[i].plugId, "0003:0C45:6656.1011 243:1");
+    }
+    EXPECT_EQ(ListPaths(*rig.Backend()).size(), after.size());
 }
 
 TEST(HidrawBackend, SkipsUnreadableNodesAndKeepsNumericOrder) {
@@ -223,7 +312,7 @@ TEST_F(HidrawRead, IdentityJoinsTheDeviceIdsThePathNumbersAndTheCollectionsUsage
     const Case cases[] = {
         {kCommand, {0x0C45, 0x6656, 1, 4, 0xFF1C, 0x0092}},
         {kNotification, {0x0C45, 0x6656, 1, 3, 0x000C, 0x0001}},
-        {"#vid_0c45&pid_6656&mi_00&col01", {0x0C45, 0x6656, 0, 1, 0x0001, 0x0006}},
+        {"#vid_0c45&pid_6656&mi_00", {0x0C45, 0x6656, 0, 0, 0x0001, 0x0006}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.markers);
@@ -255,7 +344,7 @@ TEST_F(HidrawRead, EachCollectionReadsOnlyItsOwnReports) {
 }
 
 TEST_F(HidrawRead, UnnumberedReportsCarryIdZero) {
-    const auto keyboard = Open("#vid_0c45&pid_6656&mi_00&col01");
+    const auto keyboard = Open("#vid_0c45&pid_6656&mi_00");
     m_rig.SendFromDevice("/dev/hidraw0", "02 00 04 00 00 00 00 00");
     std::uint8_t report[9];
     std::size_t got = 0;
@@ -378,14 +467,55 @@ TEST_F(HidrawRead, DeviceGoneEndsAnInfiniteRead) {
     EXPECT_LT(read.ended - start, std::chrono::milliseconds(kPromptMs));
 }
 
+// The gone listener hears of a device that went, once per connection with its plug,
+// and of an open that found the node removed; never of a time-out or a close.
+TEST_F(HidrawRead, AGoneDeviceIsToldOnceWithItsPlug) {
+    const auto command = Open(kCommand);
+    std::mutex mutex;
+    std::vector<HidPluggedInterface> told;
+    command->SetGoneListener([&](const HidPluggedInterface& gone) {
+        const std::lock_guard lock(mutex);
+        told.push_back(gone);
+    });
+    const auto toldSoFar = [&] {
+        const std::lock_guard lock(mutex);
+        return told;
+    };
+    const std::string path = "/dev/hidraw1" + std::string(kCommand);
+    std::uint8_t buffer[64] = {};
+    std::size_t got = 0;
+    EXPECT_FALSE(command->ReadReport(sizeof buffer, buffer, 10, got));  // a time-out
+    EXPECT_TRUE(toldSoFar().empty());
+
+    BackgroundRead read(*command);
+    EXPECT_TRUE(read.Waiting());
+    m_rig.Unplug("/dev/hidraw1");
+    read.Join();
+    EXPECT_FALSE(read.ok);
+    EXPECT_THAT(toldSoFar(), ElementsAre(HidPluggedInterface{path, "0003:0C45:6656.1001"}));
+    // The next transfers fail at once, without telling again.
+    std::size_t written = 0;
+    EXPECT_FALSE(command->WriteReport(sizeof buffer, buffer, 1000, written));
+    EXPECT_FALSE(command->ReadReport(sizeof buffer, buffer, kInfiniteTimeout, got));
+    command->CloseInterface();
+    EXPECT_EQ(toldSoFar().size(), 1u);
+
+    m_rig.RemoveNode(1);
+    EXPECT_FALSE(command->ReopenInterface());
+    EXPECT_TRUE(command->LastOpenFoundGone());
+    EXPECT_THAT(toldSoFar(), ElementsAre(HidPluggedInterface{path, "0003:0C45:6656.1001"},
+                                         HidPluggedInterface{path, ""}));
+}
+
 TEST(HidrawBackend, PermissionErrorNamesTheNodeAndTheUdevRule) {
     CHidrawRig rig;
     rig.AddNode(
         {.number = 3, .interfaceNumber = 1, .descriptorHex = std::string(kCommandDescriptorHex)});
     rig.DenyAccess();
     HidInterface hid({rig.Backend()});
-    EXPECT_FALSE(hid.OpenInterface("/dev/hidraw3#vid_0c45&pid_6656&mi_01&col01", true, true));
+    EXPECT_FALSE(hid.OpenInterface("/dev/hidraw3#vid_0c45&pid_6656&mi_01", true, true));
     EXPECT_FALSE(hid.IsOpen());
+    EXPECT_FALSE(hid.LastOpenFoundGone());  // the device is there, only not ours to open
     EXPECT_THAT(hid.LastOpenError(), HasSubstr("/dev/hidraw3"));
     EXPECT_THAT(hid.LastOpenError(), HasSubstr("70-tolmi-q318.rules"));
 }
@@ -400,7 +530,7 @@ TEST(HidrawBackend, PathsLongerThanAnyFixedBufferOpen) {
     HidInterface hid({rig.Backend()});
     EXPECT_TRUE(hid.OpenInterface(paths[0], true, true)) << hid.LastOpenError();
     EXPECT_EQ(hid.DevicePath(), paths[0]);
-    EXPECT_EQ(hid.CollectionNumber(), 1u);
+    EXPECT_EQ(hid.CollectionNumber(), 0u);  // its only collection
 }
 
 TEST(HidrawBackend, StalePathsDoNotOpen) {
@@ -410,13 +540,15 @@ TEST(HidrawBackend, StalePathsDoNotOpen) {
     HidInterface hid({rig.Backend()});
     const char* stale[] = {
         "/dev/hidraw3#vid_0c45&pid_6656&mi_01&col02",  // no second collection
-        "/dev/hidraw3#vid_046d&pid_6656&mi_01&col01",  // another device now
-        "/dev/hidraw4#vid_0c45&pid_6656&mi_01&col01",  // gone
+        "/dev/hidraw3#vid_0c45&pid_6656&mi_01&col01",  // a lone collection has no number
+        "/dev/hidraw3#vid_046d&pid_6656&mi_01",        // another device now
+        "/dev/hidraw4#vid_0c45&pid_6656&mi_01",        // gone
     };
     for (const char* path : stale) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(hid.OpenInterface(path, true, true));
         EXPECT_FALSE(hid.LastOpenError().empty());
+        EXPECT_TRUE(hid.LastOpenFoundGone());
     }
 }
 
@@ -436,7 +568,7 @@ TEST(HidrawBackend, NonUsbDevicesHaveVersionZero) {
     rig.AddNode(
         {.number = 0, .descriptorHex = std::string(kNotificationDescriptorHex), .bus = "0005"});
     HidInterface hid({rig.Backend()});
-    ASSERT_TRUE(hid.OpenInterface("/dev/hidraw0#vid_0c45&pid_6656&mi_00&col01", true, false));
+    ASSERT_TRUE(hid.OpenInterface("/dev/hidraw0#vid_0c45&pid_6656&mi_00", true, false));
     EXPECT_EQ(hid.Attributes().version, 0);
 }
 

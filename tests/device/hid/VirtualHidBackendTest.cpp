@@ -1,5 +1,6 @@
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,14 +50,22 @@ std::string NotificationJson(const std::string& socket) {
     return BusJson(0x0C, 0x01, 3, kNotificationDescriptorHex, socket);
 }
 
+// The description with a plug serial, as the bus server writes it.
+std::string WithPlugSerial(std::string json, const std::string& serial) {
+    if (serial.empty()) return json;
+    return json.insert(json.rfind('}'), ", \"plug\": \"" + serial + "\"");
+}
+
 // A device on the bus: it listens, then describes itself, and on its own thread answers
 // each written report with an input report whose byte after the id is one higher.
 class CTinyBusDevice {
 public:
     CTinyBusDevice(const fs::path& folder, const std::string& name,
-                   std::string (*json)(const std::string& socket))
-        : m_json(folder / (name + ".json")) {
-        const fs::path socketFile = folder / (name + ".sock");
+                   std::string (*json)(const std::string& socket), const std::string& plug = {})
+        : m_json(folder / (name + ".json")), m_socketFile(folder / (name + ".sock")) {
+        const fs::path& socketFile = m_socketFile;
+        std::error_code ignored;
+        fs::remove(socketFile, ignored);  // left by an earlier device of this name
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::strncpy(address.sun_path, socketFile.c_str(), sizeof address.sun_path - 1);
@@ -64,7 +73,7 @@ public:
         if (bind(m_listen.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             listen(m_listen.Get(), 4) != 0)
             ADD_FAILURE() << "cannot listen on " << socketFile;
-        WriteText(m_json, json(name + ".sock"));
+        WriteText(m_json, WithPlugSerial(json(name + ".sock"), plug));
         m_thread = std::thread([this] { Serve(); });
     }
     ~CTinyBusDevice() { Unplug(); }
@@ -87,15 +96,23 @@ public:
         return n < m_messages.size() ? m_messages[n] : std::vector<std::uint8_t>{};
     }
 
-    // The description goes, then the device closes its ends.
+    // The description goes, then the device closes its ends and removes its socket.
     void Unplug() {
         std::error_code ignored;
         fs::remove(m_json, ignored);
+        Crash(true);
+    }
+
+    // Ends as a server that was killed: its ends close, its description stays, and so
+    // does its socket file unless `removeSocketFile`.
+    void Crash(bool removeSocketFile) {
         m_stop.Set();
         if (m_thread.joinable()) m_thread.join();
         std::lock_guard lock(m_mutex);
         m_connection.Reset();
         m_listen.Reset();
+        std::error_code ignored;
+        if (removeSocketFile) fs::remove(m_socketFile, ignored);
     }
 
 private:
@@ -131,6 +148,7 @@ private:
     }
 
     fs::path m_json;
+    fs::path m_socketFile;
     CUniqueFd m_listen;
     CUniqueFd m_connection;
     CManualResetEvent m_stop;
@@ -258,6 +276,67 @@ TEST(VirtualBus, UnplugEndsAReadAndTheInterfaceDisappears) {
     EXPECT_TRUE(hid.ListHidInterfaces());
     EXPECT_EQ(hid.PathCount(), 0u);
     EXPECT_FALSE(hid.ReopenInterface());
+}
+
+// The plug id is the socket file's inode and the description's plug serial, when it has
+// one: a device plugged in again under its name gets another id even where the file
+// system hands out the same inode again.
+TEST(VirtualBus, ThePlugIdNamesTheSocketFileAndTheSerial) {
+    const CTempFolder bus;
+    const auto backend = MakeVirtualHidBackend(bus.Path());
+    std::vector<std::string> ids;
+    for (const std::string serial : {"", "first", "second"}) {
+        SCOPED_TRACE(serial);
+        CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson, serial);
+        struct stat status {};
+        ASSERT_EQ(stat((bus / "mouse-cmd.sock").c_str(), &status), 0);
+        const std::string expected =
+            std::to_string(status.st_ino) + (serial.empty() ? "" : "/" + serial);
+        std::vector<HidPluggedInterface> found;
+        ASSERT_TRUE(backend->EnumeratePlugs(found));
+        EXPECT_THAT(found, ElementsAre(HidPluggedInterface{kCommandPath, expected}));
+        HidInterface hid({backend});
+        ASSERT_TRUE(hid.OpenInterface(kCommandPath, true, true)) << hid.LastOpenError();
+        EXPECT_EQ(hid.PlugId(), expected);
+        ids.push_back(expected);
+    }
+    EXPECT_NE(ids[1], ids[2]);
+}
+
+// A server that ended without unplugging leaves its description, which the listing
+// cannot tell from a live one: a read finds it gone, and so does each open after it (a
+// refused connection, or no socket file at all). A time-out is not gone.
+TEST(VirtualBus, AServerThatEndedWithoutUnpluggingIsFoundGone) {
+    for (const bool socketFileRemoved : {false, true}) {
+        SCOPED_TRACE(socketFileRemoved ? "socket file removed" : "socket file left");
+        const CTempFolder bus;
+        CTinyBusDevice device(bus.Path(), "mouse-cmd", CommandJson, "s1");
+        const auto backend = MakeVirtualHidBackend(bus.Path());
+        HidInterface hid({backend});
+        std::vector<HidPluggedInterface> told;  // the listener runs on this thread
+        hid.SetGoneListener([&](const HidPluggedInterface& gone) { told.push_back(gone); });
+        ASSERT_TRUE(hid.OpenInterface(kCommandPath, true, true));
+        const std::string plug = hid.PlugId();
+        device.SendInput("04 01");  // makes sure the device has accepted the connection
+        std::uint8_t buffer[64];
+        std::size_t got = 0;
+        ASSERT_TRUE(hid.ReadReport(sizeof buffer, buffer, 1000, got));
+        EXPECT_FALSE(hid.ReadReport(sizeof buffer, buffer, 10, got));
+        EXPECT_TRUE(told.empty());
+
+        device.Crash(socketFileRemoved);
+        EXPECT_FALSE(hid.ReadReport(sizeof buffer, buffer, kInfiniteTimeout, got));
+        EXPECT_THAT(told, ElementsAre(HidPluggedInterface{kCommandPath, plug}));
+        std::vector<HidPluggedInterface> found;
+        ASSERT_TRUE(backend->EnumeratePlugs(found));
+        EXPECT_THAT(found, ElementsAre(HidPluggedInterface{kCommandPath,
+                                                           socketFileRemoved ? "/s1" : plug}));
+
+        EXPECT_FALSE(hid.ReopenInterface());
+        EXPECT_TRUE(hid.LastOpenFoundGone());
+        EXPECT_THAT(told, ElementsAre(HidPluggedInterface{kCommandPath, plug},
+                                      HidPluggedInterface{kCommandPath, ""}));
+    }
 }
 
 TEST(VirtualBus, DescriptionsThatDoNotFitAreSkipped) {
