@@ -302,8 +302,17 @@ void CControlUI::ApplyWidgetVisibility() {
 }
 
 void CControlUI::UpdateAccessibility() {
-    m_widget->setAccessibleDescription(ToQString(m_name));
-    m_widget->setAccessibleName(ToQString(AccessibleNameOf(*this)));
+    const QString description = ToQString(m_name);
+    const QString name = ToQString(AccessibleNameOf(*this));
+    m_widget->setAccessibleDescription(description);
+    m_widget->setAccessibleName(name);
+    // A native field inside the control (an edit's) takes the focus itself: a screen reader
+    // names it as the control.
+    for (QWidget* child : m_widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<CControlWidget*>(child) != nullptr) continue;
+        child->setAccessibleDescription(description);
+        child->setAccessibleName(name);
+    }
 }
 
 int CControlUI::Scale(int value) const {

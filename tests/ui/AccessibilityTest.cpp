@@ -168,6 +168,11 @@ TEST_F(AccessibilityTest, StatesFollowTheControls) {
     Access("edit")->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
     EXPECT_TRUE(state("edit").focused);
     EXPECT_EQ(FocusedName(), "edit");
+    // The native field that holds the focus is named as its edit.
+    const QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->accessibleName(), "Your name");
+    EXPECT_EQ(field->accessibleDescription(), "edit");
 }
 
 // The window, and so the device, must not tell an accessible action from the mouse.
