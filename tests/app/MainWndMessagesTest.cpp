@@ -101,16 +101,7 @@ protected:
         ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 800, 572));
         ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
     }
-    // Closes the window inside the application's loop, which the window's end quits as
-    // it quits the program's. A quit left pending would end the next test's loops.
-    int CloseLikeTheProgram() {
-        QTimer::singleShot(0, [this] { m_window->Close(); });
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-        guard.start(5000);
-        return QCoreApplication::exec();
-    }
+    int CloseLikeTheProgram() { return CloseMainWindowLikeTheProgram(*m_window); }
     LRESULT Send(std::uint32_t msg, WPARAM wParam = 0, LPARAM lParam = 0) {
         return SendMessage(m_window->GetHWND(), msg, wParam, lParam);
     }

@@ -67,16 +67,8 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxScript({});
-        if (m_window && m_window->IsCreated()) {
-            // The window's end quits the application's loop, as it quits the program's;
-            // a quit left pending would end the next test's loops.
-            QTimer::singleShot(0, [this] { m_window->Close(); });
-            QTimer guard;
-            guard.setSingleShot(true);
-            QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
-            guard.start(5000);
-            EXPECT_EQ(QCoreApplication::exec(), 0);
-        }
+        if (m_window && m_window->IsCreated())
+            EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
         m_window.reset();
         m_bus.reset();
         CResourceManager::Instance().Release();

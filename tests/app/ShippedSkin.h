@@ -2,6 +2,8 @@
 // Helpers for tests of the shipped skin: layouts built with the program's tag table, as
 // the main window builds them, the program's registered messages, and main windows on a
 // private virtual bus.
+#include <QCoreApplication>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -22,6 +24,18 @@ public:
 private:
     CPaintManagerUI& m_pm;
 };
+
+// Closes a main window inside the application's loop, which the window's end quits as
+// it quits the program's: a quit left pending would end the next test's loops. The loop's
+// exit code: 0 when the window's end quit it, -1 when the guard had to.
+inline int CloseMainWindowLikeTheProgram(CMainWnd& window) {
+    QTimer::singleShot(0, [&window] { window.Close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(-1); });
+    guard.start(5000);
+    return QCoreApplication::exec();
+}
 
 // One layout of the shipped skin beside the test program.
 inline std::unique_ptr<CControlUI> BuildShippedLayout(const std::string& layout,
