@@ -13,6 +13,7 @@
 #include <array>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
@@ -272,6 +273,27 @@ TEST_F(MouseWindowTest, TabWalksTheStageRowsInOrderAndKeysChangeThem) {
     Bytes record = DefaultRecord();
     record[17] = static_cast<std::uint8_t>(before + 1);
     EXPECT_EQ(WrittenRecord(TakeSent()), record);
+}
+
+// Every control a user can operate on the shown window has a role of its kind and a name
+// a screen reader can say: never empty, never a language key.
+TEST_F(MouseWindowTest, EveryOperableControlHasARoleAndAName) {
+    Find<COptionUI>("system_Op_tab")->Selected(true, true);  // the DPI page
+    m_window->GetPaintManager().UpdateLayout();
+    const std::regex key("[a-z][a-z0-9]*(_[a-zA-Z0-9.]+)+");
+    std::vector<std::string> unnamed;
+    m_window->GetPaintManager().GetRoot()->FindControl([&](CControlUI* control) {
+        QWidget* widget = control->GetWidget();
+        if (!IsKeyboardControl(*control) || !widget->isVisibleTo(widget->window())) return false;
+        QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
+        const std::string name =
+            access != nullptr ? access->text(QAccessible::Name).toStdString() : std::string();
+        if (access == nullptr || access->role() == QAccessible::Client ||
+            access->role() == QAccessible::Pane || name.empty() || std::regex_match(name, key))
+            unnamed.push_back(std::string(control->GetName()) + ": " + name);
+        return false;
+    });
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
 }
 
 TEST_F(MouseWindowTest, TheDpiButtonOnTheMouseComesBackThroughTheSyncInterface) {
