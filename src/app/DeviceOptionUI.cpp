@@ -1,7 +1,6 @@
 #include "app/DeviceOptionUI.h"
 
 #include "device/TavrinUSBDevice.h"
-#include "platform/Platform.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -105,11 +104,9 @@ void CDeviceOptionUI::LinkDevice(CTavrinUSBDevice* device) {
     if (device == nullptr) return;
     // A sync report asks for a state read through the entry's timer 1002.
     device->SetReadStateListener([this](unsigned intervalMs) {
-        if (m_manager == nullptr) {
-            DebugOutput("device sync: no selector entry in a window, timer 1002 not started\n");
-            return;
-        }
+        if (m_manager == nullptr) return false;
         StartTimer(EntryTimer::ReadDeviceState, intervalMs);
+        return true;
     });
     // The preview timer sleeps while no frames come and wakes when they may again.
     device->Light().SetFramesWantedListener([this] {

@@ -168,11 +168,9 @@ void CTavrinUSBDevice::PostReadStateRequest() {
     UiPost([alive, intervalMs] {
         const auto device = alive.lock();
         if (!device) return;
-        if (!(*device)->m_readStateListener) {
+        const auto& listener = (*device)->m_readStateListener;
+        if (!listener || !listener(intervalMs))
             DebugOutput("device sync: no selector entry in a window, timer 1002 not started\n");
-            return;
-        }
-        (*device)->m_readStateListener(intervalMs);
     });
 }
 

@@ -161,7 +161,6 @@ public:
     // The light thread, then the sync thread (the kinds' destruction order).
     void StopThreads();
 
-
     // ---- Listeners, called on the UI thread ----
 
     // Expires when the device is destroyed: a listener that outlives it checks this
@@ -172,8 +171,9 @@ public:
     void SetChangeListener(std::function<void(DeviceChange)> listener) {
         m_changeListener = std::move(listener);
     }
-    // The selector entry: a sync report asked for a state read after `intervalMs`.
-    void SetReadStateListener(std::function<void(unsigned intervalMs)> listener) {
+    // The selector entry: a sync report asked for a state read after `intervalMs`; false
+    // when the entry could not start its timer.
+    void SetReadStateListener(std::function<bool(unsigned intervalMs)> listener) {
         m_readStateListener = std::move(listener);
     }
 
@@ -218,7 +218,7 @@ private:
     bool m_frameBackOff = false;
 
     std::function<void(DeviceChange)> m_changeListener;
-    std::function<void(unsigned)> m_readStateListener;
+    std::function<bool(unsigned)> m_readStateListener;
     // Lives as long as the object; posted UI calls hold it weakly so that a call queued
     // by a worker never reaches a deleted device.
     std::shared_ptr<CTavrinUSBDevice*> m_alive;

@@ -76,6 +76,7 @@ protected:
             std::vector<std::shared_ptr<IHidBackend>>{MakeVirtualHidBackend(folder.Path())});
         device->SetReadStateListener([this](unsigned intervalMs) {
             requests.push_back({intervalMs, IsUiThread()});
+            return true;
         });
     }
     void TearDown() override { device.reset(); }
