@@ -12,11 +12,11 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
     } else if (name == "text") {
         SetText(value);
         m_textFromLayout = true;
-        ReloadText();
+        CControlUI::ReloadText();  // this control's own texts only: its children come later
     } else if (name == "tooltip") {
         SetToolTip(value);
         m_toolTipFromLayout = true;
-        ReloadText();
+        CControlUI::ReloadText();
     } else if (name == "userdata") {
         SetUserData(value);
     } else if (name == "resourcetext") {
