@@ -548,14 +548,20 @@ TEST_F(MouseDeviceTest, ThePowerRecordCarriesTheLinkKind) {
     }
 }
 
-TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
-    CTavrinMouseDevice device;
+// The ripple (mode 3) at level 4 in `red` and `blue` on a mouse of eight LEDs.
+void SetRipple(CTavrinMouseDevice& device, std::uint8_t red, std::uint8_t blue) {
     device.SetLedCount(8);
     LightRecord light;
     light.mode = 3;
     light.brightness = 4;
-    light.red = 0x40;
+    light.red = red;
+    light.blue = blue;
     SetLight(device, light);
+}
+
+TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
+    CTavrinMouseDevice device;
+    SetRipple(device, 0x40, 0);
 
     device.MouseLight().RenderRipple();
 
@@ -569,13 +575,7 @@ TEST(MouseRenderers, TheFirstRippleStepLightsTheFirstZone) {
 // 207, 231, 255, the rest dark; an LED shows its zone at level 4 (255 / 256 of it).
 TEST(MouseRenderers, RippleZonesLightTheirLeds) {
     CTavrinMouseDevice device;
-    device.SetLedCount(8);
-    LightRecord light;
-    light.mode = 3;
-    light.brightness = 4;
-    light.red = 0x40;
-    light.blue = 0x08;
-    SetLight(device, light);
+    SetRipple(device, 0x40, 0x08);
     for (int frame = 0; frame < 5; ++frame) device.MouseLight().RenderRipple();
 
     const std::uint8_t intensity[8] = {158, 182, 206, 230, 254, 0, 0, 0};
