@@ -205,7 +205,7 @@ inline constexpr std::array<KeyboardKeyRow, 141> kKeyboardKeyRows{{
     {"keyboard_key_Tab", 0x20, 0x00, 0x2B, 0x0F, false},                         // 47
     {"keyboard_key_Space", 0x20, 0x00, 0x2C, 0x39, false},                       // 48
     {"keyboard_key_-", 0x20, 0x00, 0x2D, 0x0C, false},                           // 49
-    {"", 0x20, 0x00, 0x2E, 0x0D, false},                                         // 50
+    {"keyboard_key_=", 0x20, 0x00, 0x2E, 0x0D, false},                           // 50
     {"keyboard_key_[", 0x20, 0x00, 0x2F, 0x1A, false},                           // 51
     {"keyboard_key_]", 0x20, 0x00, 0x30, 0x1B, false},                           // 52
     {"keyboard_key_xiegang", 0x20, 0x00, 0x31, 0x2B, false},                     // 53
