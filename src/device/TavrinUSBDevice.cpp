@@ -2,9 +2,14 @@
 // to the UI thread, and the operations with their base behaviour.
 #include "device/TavrinUSBDevice.h"
 
+#include <algorithm>
+
 #include "device/light/LightTables.h"
+#include "model/KeyFunctionTables.h"
 #include "platform/Platform.h"
+#include "profile/ProfileData.h"
 #include "profile/ProfileFolders.h"
+#include "profile/ProfileList.h"
 
 namespace {
 
@@ -70,6 +75,54 @@ void CTavrinUSBDevice::SetKeyMap(const std::map<int, int>& keyMap) {
 
 void CTavrinUSBDevice::SelectKey(int index) {
     m_selectedIndex = index;
+    NotifyChange(DeviceChange::KeySelected);
+}
+
+// ---- Keys and macros ----
+
+std::optional<KeyRecord> CTavrinUSBDevice::SelectedKeyRecord() const {
+    if (m_selectedIndex < 0 || m_selectedIndex >= static_cast<int>(m_keys.size()))
+        return std::nullopt;
+    return m_keys[static_cast<std::size_t>(m_selectedIndex)];
+}
+
+bool CTavrinUSBDevice::StoreKeyAssignment(const KeyRecord& record) {
+    CBasicProfiledata* profile = KeyProfile();
+    if (profile == nullptr || !SelectedKeyRecord()) return false;
+    KeyRecord& key = m_keys[static_cast<std::size_t>(m_selectedIndex)];
+    const std::uint16_t position = key.current.position;
+    key.current = record.current;
+    key.current.position = position;
+    profile->StoreKeyList(m_keys);
+    NotifyChange(DeviceChange::KeyMarks);
+    return true;
+}
+
+bool CTavrinUSBDevice::UsesMacro(int index) const {
+    return std::ranges::any_of(m_keys, [index](const KeyRecord& key) {
+        return IsMacroFunction(key.current.type) && key.current.param1 == index;
+    });
+}
+
+bool CTavrinUSBDevice::RenumberMacroKeys(int deletedIndex) {
+    CBasicProfiledata* profile = KeyProfile();
+    if (profile == nullptr || deletedIndex < 0) return false;
+    bool changed = false;
+    for (KeyRecord& key : m_keys) changed = RenumberMacroKey(key, deletedIndex) || changed;
+    if (changed) profile->StoreKeyList(m_keys);
+    // The other profiles of the kind name macros of the same store by index.
+    const std::string folder = GetProfileFolder();
+    CProfileList list(folder, GetDefaultProfilePath());
+    if (list.Init()) {
+        for (const ProfileListEntry& entry : list.Entries()) {
+            const std::string path = ProfileFilePath(folder, entry.uuid);
+            if (path.empty() || path == profile->GetProfilePath()) continue;
+            if (!RenumberMacroKeysInProfileFile(path, deletedIndex))
+                DebugOutput("macro keys of another profile not renumbered");
+        }
+    }
+    if (changed) NotifyChange(DeviceChange::KeyMarks);
+    return changed;
 }
 
 void CTavrinUSBDevice::SetDeviceIndex(int index) {

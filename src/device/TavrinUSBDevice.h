@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +25,8 @@
 #include "device/tables/DeviceTables.h"
 #include "model/KeyRecord.h"
 
+class CBasicProfiledata;
+
 // The first usage of a sync report that asks for ReadDeviceState.
 inline constexpr std::uint16_t kSyncUsageReadState = 0x0401;
 
@@ -33,9 +36,10 @@ enum class WriteOutcome { Written, Failed, LinkLost };
 
 // What a device tells the page that shows it.
 enum class DeviceChange {
-    Panels,    // profile values or name lists changed: every panel shows them again
-    KeyMarks,  // key assignments changed: the key buttons show their marks again
-    LedFrame,  // the light engine rendered a frame: the LED previews show it
+    Panels,       // profile values or name lists changed: every panel shows them again
+    KeyMarks,     // key assignments changed: the key buttons show their marks and texts again
+    KeySelected,  // a key was made current: the key assignment panel shows its record
+    LedFrame,     // the light engine rendered a frame: the LED previews show it
 };
 
 // What the device needs of its power panel; the panel implements it.
@@ -97,7 +101,7 @@ public:
     virtual int GetDeviceIndex() const;
     // Stores the light record from its three packed words (LightRecord::FromWords).
     virtual void SetLightInfo(std::uint32_t first, std::uint32_t second, std::uint32_t third);
-    // Makes a logical key current.
+    // Makes a logical key current and tells the page, whose key assignment panel shows it.
     virtual void SelectKey(int index);
 
     // The sync listener saw a report whose first usage is `usage`; the base asks for a
@@ -105,6 +109,27 @@ public:
     virtual void OnSyncUsage(std::uint16_t usage);
     // Interval of entry timer 1002 (500 ms; the keyboard's is 100 ms).
     virtual unsigned SyncTimerIntervalMs() const;
+
+    // ---- Keys and macros, for the kinds with keys ----
+
+    // One record per key position, as last loaded or stored; empty for kinds without keys.
+    const std::vector<KeyRecord>& KeyRecords() const { return m_keys; }
+    // The record of the selected key; none without a selected key.
+    std::optional<KeyRecord> SelectedKeyRecord() const;
+    // Replaces the current assignment of the selected key by `record`'s, writes the key
+    // list into the profile's device record (the file is written by SaveProfile) and
+    // tells the page. False without a selected key or a profile with keys.
+    bool StoreKeyAssignment(const KeyRecord& record);
+    // True when a key's current assignment runs macro `index`.
+    bool UsesMacro(int index) const;
+    // Macro `deletedIndex` left the kind's macro store: keys on it get their default
+    // assignment back, keys on later macros follow their macro down by one. This
+    // device's records (into the profile record, not yet the file) and every other
+    // profile file of the kind, which share the store. True when a record of this
+    // device changed; the page is then told.
+    bool RenumberMacroKeys(int deletedIndex);
+    // The macro names of the kind's store as LoadNameLists last read them.
+    const std::vector<std::string>& MacroNames() const { return m_macroNames; }
 
     // ---- Identity and settings ----
 
@@ -178,6 +203,8 @@ public:
     }
 
 protected:
+    // The profile data holding the key list; null for kinds without keys.
+    virtual CBasicProfiledata* KeyProfile() { return nullptr; }
     // False in wireless mode when the link is down.
     bool LinkUsable();
     // Begin, body, end on the command channel, with a link check before each in wireless
@@ -188,6 +215,9 @@ protected:
 
     // Guards the kinds' "LightList" entries.
     mutable std::recursive_mutex m_lightListLock;
+    // Key records in key position order and the kind's macro names; the kinds load them.
+    std::vector<KeyRecord> m_keys;
+    std::vector<std::string> m_macroNames;
 
 private:
     // Light thread: asks the UI thread to show the frame (one request at a time).

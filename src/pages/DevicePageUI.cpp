@@ -136,6 +136,7 @@ void CDevicePageUI::OnDeviceChange(DeviceChange change) {
             return;
         case DeviceChange::Panels:
         case DeviceChange::KeyMarks:
+        case DeviceChange::KeySelected:
             return;
     }
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "model/KeyFunctionTables.h"
+#include "profile/JsonFile.h"
+#include "profile/ProfileData.h"
 #include "profile/SectionFields.h"
 
 std::uint32_t PackAssignment(const KeyAssignment& a) {
@@ -68,4 +71,50 @@ bool IsOnlyLeftButtonKey(const Json::Value& deviceRecord, int key) {
         selectedHoldsIt = selectedHoldsIt || static_cast<int>(i) == key;
     }
     return selectedHoldsIt && holders == 1;
+}
+
+bool RenumberMacroKey(KeyRecord& key, int deletedIndex) {
+    if (!IsMacroFunction(key.current.type) || deletedIndex < 0) return false;
+    if (key.current.param1 == deletedIndex) {
+        const std::uint16_t position = key.current.position;
+        key.current = key.defaults;
+        key.current.position = position;
+        return true;
+    }
+    if (key.current.param1 < deletedIndex) return false;
+    --key.current.param1;
+    return true;
+}
+
+namespace {
+
+// One "KeyList" of a file: "Assignment" follows the rule, "DefaultAssignment" is read only.
+bool RenumberKeyListElements(Json::Value& list, int deletedIndex) {
+    if (!list.isArray()) return false;
+    bool changed = false;
+    for (Json::Value& element : list) {
+        if (!element.isObject()) continue;
+        KeyRecord key{UnpackAssignment(0, section::Word32(element, KeyListKey::Assignment)),
+                      UnpackAssignment(0, section::Word32(element, KeyListKey::DefaultAssignment))};
+        if (!RenumberMacroKey(key, deletedIndex)) continue;
+        element[KeyListKey::Assignment] = section::Number(PackAssignment(key.current));
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+bool RenumberMacroKeysInProfileFile(const std::string& path, int deletedIndex) {
+    Json::Value root;
+    const FileReadResult read = ReadJsonFileResult(path, root);
+    if (read != FileReadResult::Ok || !root.isObject()) return true;  // nothing to change
+    Json::Value& devices = root[ProfileKey::Device];
+    if (!devices.isArray()) return true;
+    bool changed = false;
+    for (Json::Value& record : devices) {
+        if (!record.isObject()) continue;
+        changed = RenumberKeyListElements(record[KeyListKey::KeyList], deletedIndex) || changed;
+    }
+    return !changed || WriteJsonFileAfterRead(path, root, read);
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "model/KeyRecord.h"
@@ -38,5 +39,12 @@ void CompleteKeyList(std::vector<KeyRecord>& keys, std::span<const KeyAssignment
 // True when key position `key` of the device record's "KeyList" holds the left button and
 // no other position does: reassigning it would leave the mouse without one.
 bool IsOnlyLeftButtonKey(const Json::Value& deviceRecord, int key);
+// Macro `deletedIndex` left the kind's macro store: a key on that macro gets its default
+// assignment back, a key on a later macro follows it down by one. True when `key`
+// changed.
+bool RenumberMacroKey(KeyRecord& key, int deletedIndex);
+// The same on every device record's "KeyList" of the profile file at `path`, which is
+// written only when an assignment changed. False when a changed file was not written.
+bool RenumberMacroKeysInProfileFile(const std::string& path, int deletedIndex);
 // A "KeyList" element holding both halves; the shape the default profiles ship with.
 Json::Value MakeKeyListElement(const KeyRecord& key);

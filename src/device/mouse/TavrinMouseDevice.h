@@ -90,7 +90,6 @@ public:
     // Entry b: the device slot of logical button b, kNoKeySlot when none.
     const std::vector<std::uint8_t>& ButtonSlotMap() const { return m_slotMap; }
     bool HasKeyTable() const { return m_keyTable.has_value(); }
-    const std::vector<KeyRecord>& KeyRecords() const { return m_keys; }
     MouseStateRecord StateMirror() const;
     // The last power record read (byte 3 = wireless flag); empty before the first read.
     const std::optional<std::array<std::uint8_t, 6>>& PowerRecord() const { return m_power; }
@@ -106,11 +105,13 @@ public:
     int GetReportRateIndex() const { return SystemValues::High(m_system.third); }
     void SetReportRateIndex(int index);  // 0..4, else ignored
 
-    // Name lists for the lighting and key-assignment panels.
-    const std::vector<std::string>& MacroNames() const { return m_macroNames; }
+    // Name lists for the lighting panel.
     const std::vector<std::string>& BuiltInModeNames() const { return m_builtInNames; }
     const std::vector<int>& BuiltInModeVisible() const { return m_builtInVisible; }
     const std::vector<std::string>& CustomModeNames() const { return m_customNames; }
+
+protected:
+    CBasicProfiledata* KeyProfile() override { return &m_profile; }
 
 private:
     // Re-reads the information block before a key table, macro or shoot write.
@@ -123,14 +124,12 @@ private:
     CMouseProfiledata m_profile;
     std::optional<KeyTableImage> m_keyTable;
     std::vector<std::uint8_t> m_slotMap;
-    std::vector<KeyRecord> m_keys;
     std::vector<DpiStage> m_stages;
     bool m_dpiRangesKnown = false;
     SystemValues m_system;
     mutable std::mutex m_mirrorLock;
     MouseStateRecord m_mirror{};
     std::optional<std::array<std::uint8_t, 6>> m_power;
-    std::vector<std::string> m_macroNames;
     std::vector<std::string> m_builtInNames;
     std::vector<int> m_builtInVisible;
     std::vector<std::string> m_customNames;

@@ -155,6 +155,8 @@ void CMousePageUI::OnDeviceChange(DeviceChange change) {
         case DeviceChange::KeyMarks:
             RefreshKeyButtons();
             return;
+        case DeviceChange::KeySelected:
+            return;
         case DeviceChange::LedFrame:
             ShowLedPreviews();
             return;
