@@ -77,6 +77,14 @@ void AppendColour(std::string& text, const std::array<std::uint8_t, 3>& colour) 
     text += buffer;
 }
 
+void AppendHexBytes(std::string& text, std::span<const std::uint8_t> bytes) {
+    char buffer[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(buffer, sizeof buffer, i == 0 ? "%02x" : " %02x", bytes[i]);
+        text += buffer;
+    }
+}
+
 }  // namespace
 
 int MouseDpiOfIndex(std::uint8_t index, std::uint8_t step) {
@@ -135,6 +143,47 @@ std::string FormatMouseState(const MouseState& state) {
             std::to_string(state.multicolour) + ", colour ";
     AppendColour(text, state.lightColour);
     text += "\n";
+    text += "key table:";
+    for (std::size_t i = 0; i + 2 < state.keyTable.size(); i += 3) {
+        text += i == 0 ? " " : " | ";
+        AppendHexBytes(text, std::span(state.keyTable).subspan(i, 3));
+    }
+    text += "\n";
+    text += FormatMacroImage(state.macroImage);
+    return text;
+}
+
+std::string FormatMacroImage(std::span<const std::uint8_t> image) {
+    if (image.empty()) return "macros: none sent\n";
+    const auto le16 = [&image](std::size_t at) {
+        return at + 1 < image.size() ? image[at] | image[at + 1] << 8 : -1;
+    };
+    constexpr std::size_t kHeader = 16;
+    // Memory keeps the tail of a longer image sent earlier: the header says where it ends.
+    const int length = le16(2);
+    const int count = le16(4);
+    if (le16(0) != 0x55AA || length < static_cast<int>(kHeader) ||
+        length > static_cast<int>(image.size()) || count < 0)
+        return "macros: image not well formed\n";
+    image = image.first(static_cast<std::size_t>(length));
+    std::string text = "macros: " + std::to_string(count) + "\n";
+    for (int m = 0; m < count; ++m) {
+        const int block = le16(kHeader + 2 * static_cast<std::size_t>(m));
+        const int events = block < 0 ? -1 : le16(static_cast<std::size_t>(block));
+        if (events < 0 ||
+            static_cast<std::size_t>(block) + 4 + 4 * std::size_t(events) > image.size())
+            return text + "macro " + std::to_string(m + 1) + ": block not well formed\n";
+        text += "macro " + std::to_string(m + 1) + ": " + std::to_string(events) + " events";
+        for (int e = 0; e < events; ++e) {
+            const std::size_t at = static_cast<std::size_t>(block) + 4 + 4 * std::size_t(e);
+            const std::uint8_t kind = image[at + 2];
+            text += e == 0 ? ": " : ", ";
+            text += (kind & 0x80 ? "down " : "up ") + std::to_string(kind & 0x7F) + "/";
+            AppendHexBytes(text, image.subspan(at + 3, 1));
+            text += " +" + std::to_string(le16(at)) + " ms";
+        }
+        text += "\n";
+    }
     return text;
 }
 
@@ -171,10 +220,18 @@ CMouseFirmware::CMouseFirmware() : m_device(FirmwareMouseConfig()) {
 
 SimResponse CMouseFirmware::Receive(std::span<const std::uint8_t> report) {
     SimResponse response = m_device.Receive(report);
-    if (report.size() > Offset::CommandCode &&
-        static_cast<Command>(report[Offset::CommandCode]) == Command::WriteMemory) {
-        const std::scoped_lock lock(m_mutex);
-        Refresh();
+    if (report.size() <= Offset::CommandCode) return response;
+    switch (static_cast<Command>(report[Offset::CommandCode])) {
+        case Command::WriteMemory:
+        case Command::WriteKeyBlock:
+        case Command::WriteMacroData:
+        case Command::EndTransfer: {
+            const std::scoped_lock lock(m_mutex);
+            Refresh();
+            break;
+        }
+        default:
+            break;
     }
     return response;
 }
@@ -227,6 +284,8 @@ void CMouseFirmware::Refresh() {
         m_device.Info()[InfoOffset::DpiStep]);
     // Byte 0 of slot 0 names the current slot; in other slots it means nothing.
     state.slot = static_cast<std::uint8_t>(slot);
+    state.keyTable = m_device.KeyTable();
+    state.macroImage = m_device.MacroImage();
     if (state == m_state) return;
     m_state = state;
     if (m_listener) m_listener(m_state);

@@ -55,6 +55,8 @@ struct MouseState {
     std::uint8_t pollingIndex = 0;
     std::uint8_t activeStage = 0;  // 0-based
     std::array<MouseStage, kMouseStageCount> stages{};
+    std::vector<std::uint8_t> keyTable;    // three bytes per key slot
+    std::vector<std::uint8_t> macroImage;  // as the host last sent it whole; empty before
     bool operator==(const MouseState&) const = default;
 };
 
@@ -64,6 +66,9 @@ int MouseDpiOfIndex(std::uint8_t index, std::uint8_t step);
 int MousePollingHz(std::uint8_t index);
 // `record` is one slot's first kMouseStateSize bytes (shorter reads as zero).
 MouseState DecodeMouseState(std::span<const std::uint8_t> record, std::uint8_t dpiStep);
+// The macros of a macro image, one line each ("macro 1: 2 events: ..."); a line saying
+// so when the image is not well formed.
+std::string FormatMacroImage(std::span<const std::uint8_t> image);
 // The text `tolmi-q318-sim mouse --state` prints.
 std::string FormatMouseState(const MouseState& state);
 

@@ -97,10 +97,46 @@ TEST(MouseFirmware, DecodesTheStateRecordWrittenToSlotZero) {
               "stage 5: unused\n"
               "polling rate: 1000 Hz (index 3)\n"
               "lighting: mode 1, brightness 3, speed 2, direction 1, multicolour 0, "
-              "colour 102030\n");
+              "colour 102030\n"
+              "key table: 10 01 00 | 10 02 00 | 10 04 00 | 10 08 00 | 10 10 00 | 13 01 00 | "
+              "13 02 00 | 11 01 00 | 11 ff 00 | 13 03 00 | a0 1b 00 | 16 90 01 | 12 01 00 | "
+              "12 02 00 | 00 00 00 | 00 00 00\n"
+              "macros: none sent\n");
     // Once when the listener is set, then once per chunk that changed something.
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.back(), firmware.State());
+}
+
+TEST(MouseFirmware, ShowsTheKeyTableAndTheMacrosTheHostSent) {
+    CMouseFirmware firmware;
+    Bytes table = FactoryMouseKeyTable();
+    table[6] = 0x20;  // slot 2 (middle) now types A
+    table[7] = 0x00;
+    table[8] = 0x04;
+    EXPECT_EQ(Write(firmware, Command::WriteKeyBlock, 0, table), Bytes({0x00}));
+    // Two macros: A down, 120 ms, A up; and one left click.
+    const Bytes image = FromHex(
+        "aa 55 28 00 02 00 00 00 00 00 00 00 00 00 00 00"
+        "14 00 20 00"
+        "02 00 00 00 78 00 8a 04 00 00 0a 04"
+        "01 00 00 00 05 00 81 01");
+    EXPECT_EQ(Write(firmware, Command::WriteMacroData, 0, image), Bytes({0x00}));
+    const std::string text = FormatMouseState(firmware.State());
+    EXPECT_NE(text.find("key table: 10 01 00 | 10 02 00 | 20 00 04 | 10 08 00 |"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(
+        text.ends_with("macros: 2\n"
+                       "macro 1: 2 events: down 10/04 +120 ms, up 10/04 +0 ms\n"
+                       "macro 2: 1 events: down 1/01 +5 ms\n"))
+        << text;
+    // A shorter image later leaves the longer one's tail in memory; the header says where
+    // it ends.
+    const Bytes shorter =
+        FromHex("aa 55 16 00 01 00 00 00 00 00 00 00 00 00 00 00 12 00 00 00 00 00");
+    EXPECT_EQ(Write(firmware, Command::WriteMacroData, 0, shorter), Bytes({0x00}));
+    EXPECT_TRUE(FormatMouseState(firmware.State()).ends_with("macros: 1\nmacro 1: 0 events\n"));
+    EXPECT_EQ(FormatMacroImage(FromHex("00 11 22")), "macros: image not well formed\n");
 }
 
 TEST(MouseFirmware, DpiIndexesAtTheEdges) {
