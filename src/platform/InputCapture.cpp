@@ -7,7 +7,6 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
-#include <cstdlib>
 
 #include "platform/Events.h"
 #include "platform/Platform.h"
