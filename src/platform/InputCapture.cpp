@@ -94,7 +94,12 @@ public:
         if (!m_running) return;
         m_running = false;
         m_filter.Remove();
-        if (m_grabWindow) m_grabWindow->setKeyboardGrabEnabled(false);
+        if (m_grabWindow) {
+            m_grabWindow->setKeyboardGrabEnabled(false);
+            // Qt buffers the ungrab until it next talks to the server; until then other
+            // programs would still get no keys.
+            QGuiApplication::sync();
+        }
         m_grabWindow.clear();
     }
     bool IsRunning() const override { return m_running; }
