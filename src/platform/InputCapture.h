@@ -1,8 +1,9 @@
 #pragma once
 // Keystrokes and mouse clicks seen while the program records a macro or captures a key
 // for a key assignment. The keyboard capture keeps the keys it takes from every other
-// program (as far as its backend can); the mouse source only watches. What reaches the
-// program is described in the record layout the macro and key code was written for.
+// program (as far as its backend can); the mouse source only watches. Both report in the
+// layout the macro and key assignment code reads: Windows scan codes, virtual keys and
+// message codes.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
