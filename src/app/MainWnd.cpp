@@ -93,7 +93,7 @@ void CMainWnd::OnWindowInit() {
     m_selector.SetHooks({
         .showAndRaise = [this] { ShowAndRaise(); },
         .closeChildWindows = [this] { CloseChildWindows(); },
-        .captureRunning = [this] { return !m_selectorEnabled; },
+        .captureRunning = [this] { return !m_selectorEnabled || m_hook.IsInstalled(); },
         .endCapture = [this] { EndCapture(); },
         .visibleEntriesChanged = [this](int count) { TellVisibleEntries(count); },
     });
@@ -125,6 +125,7 @@ std::unique_ptr<CControlUI> CMainWnd::CreateControl(std::string_view tag) {
 }
 
 void CMainWnd::OnDestroy() {
+    m_hook.RemoveInputHook();
     if (m_tray) m_tray->Remove();
     m_trayMenu.reset();
     m_macroMenu.reset();
@@ -332,7 +333,9 @@ CControlUI* CMainWnd::FindPanelControl(PanelKind kind) const {
 }
 
 bool CMainWnd::RouteToPanel(PanelKind kind, const PanelRoute& route) {
-    return RouteToDevicePanel(CurrentPage(), kind, route);
+    PanelRoute hosted = route;
+    if (hosted.host == nullptr) hosted.host = this;
+    return RouteToDevicePanel(CurrentPage(), kind, hosted);
 }
 
 // Synchronised lighting is offered only while more than one device is shown.

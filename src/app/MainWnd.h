@@ -6,13 +6,15 @@
 //
 // Implemented in MainWnd.cpp (initialisation, language, screen fit, child windows),
 // MainWndNotify.cpp (notification routing and the window's own actions),
-// MainWndMessages.cpp (window messages, timers, tray and menus) and MainWndThreads.cpp.
+// MainWndMessages.cpp (window messages, timers, tray and menus), MainWndCapture.cpp (input
+// capture and what the panels ask of the window) and MainWndThreads.cpp.
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/DeviceHook.h"
 #include "app/DeviceSelector.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
@@ -57,7 +59,7 @@ struct MainWndOptions {
 // The notification pump registered as "mainpage"; it adds no handlers of its own.
 class CMainPage : public CNotifyPump {};
 
-class CMainWnd : public WindowImplBase {
+class CMainWnd : public WindowImplBase, public IPanelHost {
 public:
     CMainWnd();
     explicit CMainWnd(MainWndOptions options);
@@ -97,6 +99,17 @@ public:
     // device has no such panel.
     bool RouteToPanel(PanelKind kind, const PanelRoute& route);
 
+    // ---- What the panels ask of the window (MainWndCapture.cpp) ----
+    bool StartInputCapture(CaptureFor purpose) override;
+    void StopInputCapture() override;
+    bool Confirm(std::string_view textKey) override;
+    void Tell(std::string_view textKey) override;
+    void TellNumber(std::string_view textKey, int number) override;
+    std::string AskOpenFile(std::string_view filter) override;
+    std::string AskSaveFile(std::string_view filter) override;
+    // The keyboard and mouse capture of recordings and key capture.
+    CDeviceHook& Hook() { return m_hook; }
+
     // ---- State ----
     int GetLanguageIndex() const { return m_languageIndex; }
     int GetWindowDpi() const { return m_windowDpi; }
@@ -122,8 +135,8 @@ protected:
     }
     virtual std::unique_ptr<WindowImplBase> MakeAboutWindow() { return nullptr; }
     virtual void OpenSkinWindow(UIPoint /*anchor*/) {}
-    // Installs (or removes) the global input hook for key capture.
-    virtual void InstallInputHook(bool /*install*/) {}
+    // Installs (or removes) the global input hook for key capture (message 1054).
+    virtual void InstallInputHook(bool install);
     // The update list with the versions of the attached devices; UI thread.
     virtual std::vector<UpdateListEntry> FillUpdateList() { return {}; }
     // The body of the synchronised lighting effect's thread (slot 8); none yet.
@@ -165,10 +178,15 @@ private:
     void SetUpdateBadge(bool newVersion);
     void EndCapture();
 
+    // Input capture (MainWndCapture.cpp)
+    // A keystroke or click the capture sent, with its record; false for other messages.
+    bool HandleHookMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam);
+
     MainWndOptions m_options;
     CDeviceSelector m_selector;
     CMainPage m_mainPage;
     CThreadSlots m_threads;
+    CDeviceHook m_hook;
     CSystemEvents m_systemEvents;
     std::unique_ptr<CTrayIcon> m_tray;
     std::unique_ptr<CMenuWnd> m_trayMenu;

@@ -91,6 +91,7 @@ void CMainWnd::SetShown(bool shown) {
 bool CMainWnd::HandleRegisteredMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam) {
     const RegisteredMessages& registered = AppMessages();
     if (msg == 0) return false;
+    if (msg >= Msg::FirstRegistered && HandleHookMessage(msg, wParam, lParam)) return true;
     if (msg == registered.instance) {
         char line[96];
         std::snprintf(line, sizeof line, "软件标示 %u，%xd%xd", msg, static_cast<unsigned>(wParam),

@@ -175,6 +175,7 @@ constexpr RouteRow kRoutes[] = {
     {"click_select_end", "device_key_light", P, I, Panel, DevicePage, -1},
     {"click_select_end", "mouse_device_key_light", P, I, Panel, DevicePage, -1},
     {"itemactivate", "macro_action", P, I, OpenMacroActionMenu, kNoPanel, -1},
+    {"menu", "macro_action", P, I, OpenMacroActionMenu, kNoPanel, -1},  // right click on a step
     {"setfocus", "keyset_keyboard_text_edit", P, I, KeyEditFocused, kNoPanel, -1},
 
     // ---- menu commands ----
