@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/KeyFunctionTables.h"
 #include "panels/macro/MacroRecorder.h"
 #include "panels/macro/MacroStepName.h"
 

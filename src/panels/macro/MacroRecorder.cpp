@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "model/KeyFunctionTables.h"
+
 namespace {
 
 constexpr std::uint32_t kKeyDownMessage = 0x0100;

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/KeyFunctionTables.h"
 #include "model/MacroEvent.h"
 #include "panels/PanelRoute.h"
 #include "profile/MacroStore.h"
@@ -45,6 +44,9 @@ struct StepEdit {
 };
 
 inline constexpr int kDefaultConstantDelay = 50;
+
+struct KeyboardKeyRow;
+struct MouseEventRow;
 
 // A millisecond tick that wraps like a 32-bit count.
 using MillisecondClock = std::function<std::uint32_t()>;
