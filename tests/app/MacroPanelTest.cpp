@@ -298,6 +298,25 @@ TEST_F(MacroPanelTest, ReplacingAStepTakesOneKeyAndKeepsTheDelay) {
               (std::vector<MacroEvent>{{1, 1, "down", 50}, {10, 4, "down", 50}}));
 }
 
+// The window ends a capture itself when its device goes away.
+TEST_F(MacroPanelTest, ACaptureEndedByTheWindowEndsTheRecording) {
+    AddMacros(1);
+    Click("macro_btn_starredio");
+    CapturedKey(kAppendKeys, kKeyDown, kScanA);
+    const auto recording = [this](int running) {
+        m_panel->OnPanelRoute(PanelKind::Macro,
+                              {kRecordingRouteType, {}, running, nullptr, nullptr, &m_host});
+    };
+    recording(1);
+    EXPECT_TRUE(m_panel->IsRecording());
+    recording(0);
+    EXPECT_FALSE(m_panel->IsRecording());
+    EXPECT_EQ(m_host.stops, 0);  // the capture is gone already
+    EXPECT_TRUE(Find("macro_btn_starredio")->IsVisible());
+    EXPECT_TRUE(Find("macro_name_tab")->IsEnabled());
+    EXPECT_EQ(Store().Events(0), (std::vector<MacroEvent>{{10, 4, "down", 0}}));
+}
+
 TEST_F(MacroPanelTest, RecordedStepsScrollIntoView) {
     AddMacros(1);
     Click("macro_btn_starredio");
@@ -573,6 +592,21 @@ TEST_F(MacroPanelTest, StepRowsShowTheStepInTheLayoutsStyles) {
     auto* button = dynamic_cast<CListContainerElementUI*>(StepRows().GetItemAt(1));
     ASSERT_EQ(button->GetCount(), 3);
     EXPECT_EQ(button->GetItemAt(1)->GetText(), "Release");
+}
+
+TEST_F(MacroPanelTest, StepRowsFollowTheLanguageAndKeepTypedDelays) {
+    AddMacros(1);
+    Menu("left_down");
+    DelayEdit(0)->SetText("75");
+    CResourceManager& resources = CResourceManager::Instance();
+    ASSERT_TRUE(resources.LoadLanguage("lan_cn.xml"));
+    resources.AddText("mouse_key_left", "Linke Taste");
+    resources.ReloadText();
+    auto* row = dynamic_cast<CContainerUI*>(StepRows().GetItemAt(0));
+    EXPECT_EQ(row->GetItemAt(0)->GetText(), "Linke Taste");
+    EXPECT_EQ(row->GetItemAt(1)->GetText(), "按下");
+    EXPECT_EQ(DelayEdit(0)->GetText(), "75");
+    EXPECT_EQ(DelayEdit(0)->GetToolTip(), "此步骤之后的延时（毫秒）");
 }
 
 // Every control a user can operate has a text or tooltip naming a language text of both

@@ -120,6 +120,16 @@ CEditUI* DelayEditOf(const CContainerUI& row) {
     return nullptr;
 }
 
+std::string_view NameStyleOf(StepNameStyle style) {
+    switch (style) {
+        case StepNameStyle::Keyboard:
+            return MacroPanelStyle::KeyboardName;
+        case StepNameStyle::Mouse:
+            return MacroPanelStyle::MouseName;
+    }
+    return MacroPanelStyle::MouseName;
+}
+
 std::string Joined(std::string_view first, std::string_view second) {
     if (first.empty()) return std::string(second);
     if (second.empty()) return std::string(first);
@@ -525,6 +535,28 @@ std::unique_ptr<CControlUI> CMacroControlUI::MakeStepRow(const MacroEvent& step)
     return row;
 }
 
+CLabelUI& CMacroControlUI::AddLabel(CContainerUI& row, std::string_view style, int width) const {
+    auto label = std::make_unique<CLabelUI>();
+    ApplyStyle(*label, style);
+    if (width > 0) label->SetFixedWidth(width);
+    return static_cast<CLabelUI&>(*row.Add(std::move(label)));
+}
+
+std::unique_ptr<CControlUI> CMacroControlUI::MakeDelayEdit(int delay) const {
+    auto edit = std::make_unique<CEditUI>();
+    edit->SetName(MacroPanelName::StepDelay);
+    ApplyStyle(*edit, MacroPanelStyle::Text);
+    edit->SetBkColor(kRaisedColour);
+    edit->SetFixedWidth(kDelayEditWidth);
+    edit->SetFixedHeight(kDelayEditHeight);
+    edit->SetMaxChar(kDelayEditChars);
+    edit->SetNumberOnly(true);
+    edit->SetNumberRange(0, kMaxMacroDelay);
+    edit->SetAttribute("tooltip", kTipDelay);
+    edit->SetText(std::to_string(std::clamp(delay, 0, kMaxMacroDelay)));
+    return edit;
+}
+
 // The row's controls are made anew: a replaced step may gain or lose its distance.
 void CMacroControlUI::ShowStepInRow(CControlUI& rowControl, const MacroEvent& step) const {
     auto* row = dynamic_cast<CContainerUI*>(&rowControl);
@@ -532,41 +564,20 @@ void CMacroControlUI::ShowStepInRow(CControlUI& rowControl, const MacroEvent& st
     row->RemoveAll();
     const StepName name = NameOfStep(step);
     const bool press = step.action == kActionDown;
-    const std::string nameText = Translated(name.nameKey);
 
-    auto label = std::make_unique<CLabelUI>();
-    ApplyStyle(*label, name.style == StepNameStyle::Keyboard ? MacroPanelStyle::KeyboardName
-                                                             : MacroPanelStyle::MouseName);
-    label->SetText(nameText);
-    row->Add(std::move(label));
-    std::string spoken = nameText;
+    CLabelUI& label = AddLabel(*row, NameStyleOf(name.style), 0);
+    label.SetText(Translated(name.nameKey));
+    std::string spoken = label.GetText();
     if (name.number) {
-        auto number = std::make_unique<CLabelUI>();
-        ApplyStyle(*number, MacroPanelStyle::Text);
-        number->SetFixedWidth(kNumberWidth);
-        number->SetText(std::to_string(*name.number));
-        spoken = Joined(spoken, number->GetText());
-        row->Add(std::move(number));
+        CLabelUI& number = AddLabel(*row, MacroPanelStyle::Text, kNumberWidth);
+        number.SetText(std::to_string(*name.number));
+        spoken = Joined(spoken, number.GetText());
     }
-    auto direction = std::make_unique<CLabelUI>();
-    ApplyStyle(*direction, press ? MacroPanelStyle::Press : MacroPanelStyle::Release);
-    direction->SetFixedWidth(kDirectionWidth);
-    direction->SetAttribute("text", press ? kTextPress : kTextRelease);
-    spoken = Joined(spoken, direction->GetText());
-    row->Add(std::move(direction));
-
-    auto delay = std::make_unique<CEditUI>();
-    delay->SetName(MacroPanelName::StepDelay);
-    ApplyStyle(*delay, MacroPanelStyle::Text);
-    delay->SetBkColor(kRaisedColour);
-    delay->SetFixedWidth(kDelayEditWidth);
-    delay->SetFixedHeight(kDelayEditHeight);
-    delay->SetMaxChar(kDelayEditChars);
-    delay->SetNumberOnly(true);
-    delay->SetNumberRange(0, kMaxMacroDelay);
-    delay->SetAttribute("tooltip", kTipDelay);
-    delay->SetText(std::to_string(std::clamp(step.delay, 0, kMaxMacroDelay)));
-    row->Add(std::move(delay));
+    CLabelUI& direction =
+        AddLabel(*row, press ? MacroPanelStyle::Press : MacroPanelStyle::Release, kDirectionWidth);
+    direction.SetAttribute("text", press ? kTextPress : kTextRelease);
+    spoken = Joined(spoken, direction.GetText());
+    row->Add(MakeDelayEdit(step.delay));
 
     // What a screen reader says of the row; a container row draws no text.
     row->SetText(spoken);

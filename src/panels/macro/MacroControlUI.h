@@ -17,6 +17,7 @@
 
 class CButtonUI;
 class CEditUI;
+class CLabelUI;
 class CListUI;
 class CMacroStore;
 class COptionUI;
@@ -155,6 +156,9 @@ private:
     std::unique_ptr<CControlUI> MakeStepRow(const MacroEvent& step) const;
     void ShowStepInRow(CControlUI& row, const MacroEvent& step) const;
     void ApplyStyle(CControlUI& control, std::string_view style) const;
+    // A label of the step row in `style`; a width of 0 takes what is left.
+    CLabelUI& AddLabel(CContainerUI& row, std::string_view style, int width) const;
+    std::unique_ptr<CControlUI> MakeDelayEdit(int delay) const;
     void ShowConstantDelay();
     void ScrollToNewStep();
 
