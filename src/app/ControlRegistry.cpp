@@ -15,6 +15,7 @@
 #include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
 #include "pages/DevicePages.h"
+#include "panels/macro/MacroControlUI.h"
 #include "ui/UIBuilder.h"
 
 namespace {
@@ -69,7 +70,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CHandImgSelectButtonUI", Make<CHandImgSelectButtonUI>},
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
         {"CLightControlUI", MakePanel<kLightPanel>},
-        {"CMacroControlUI", MakePanel<kMacroPanel>},
+        {"CMacroControlUI", Make<CMacroControlUI>},
         {"CKeySetControlUI", MakePanel<kKeySetPanel>},
         {"CDeviceProfileUI", MakePanel<kProfilePanel>},
         {"CShootControlUI", MakePanel<kShootPanel>},

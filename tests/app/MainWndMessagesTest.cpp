@@ -194,7 +194,9 @@ TEST_F(MainWndMessagesTest, NotificationsReachThePanelsOfTheSelectedDevice) {
     ASSERT_TRUE(PlugMouse());
     ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
     CDevicePageUI& device = *m_window->CurrentPage();
-    auto* panel = static_cast<CRecordingPanel*>(device.Add(std::make_unique<CRecordingPanel>()));
+    // First on the page, so that it hears the routes ahead of the page's own panels.
+    auto* panel =
+        static_cast<CRecordingPanel*>(device.AddAt(std::make_unique<CRecordingPanel>(), 0));
     CControlUI* probe = device.Add(std::make_unique<CControlUI>());
 
     struct Case {
