@@ -160,7 +160,7 @@ private:
     void OnToggleLightControl();
     void OpenDesktopSettings(int page);
     void OnRawDpiPair(const PanelRoute& route);
-    void OpenMacroActionMenu();
+    void OpenMacroActionMenu(const TNotifyUI* notify);
     void CloseToTray();
 
     // Messages (MainWndMessages.cpp)

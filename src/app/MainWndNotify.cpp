@@ -161,7 +161,7 @@ void CMainWnd::Dispatch(const RouteHit& hit, TNotifyUI* notify, const MenuCmd* m
             SendMessage(AppMsg::InstallHook, 1, 0);
             break;
         case Route::OpenMacroActionMenu:
-            OpenMacroActionMenu();
+            OpenMacroActionMenu(notify);
             break;
         case Route::Exit:
             Close();
@@ -248,9 +248,16 @@ void CMainWnd::OpenDesktopSettings(int page) {
     }
 }
 
-void CMainWnd::OpenMacroActionMenu() {
+// The menu's top-left corner at the cursor; opened by its button, under the button, so
+// that it is where the user looks also when the button was pressed from the keyboard.
+void CMainWnd::OpenMacroActionMenu(const TNotifyUI* notify) {
+    UIPoint corner = GetCursorPos();
+    if (notify != nullptr && notify->sender != nullptr &&
+        EqualsNoCase(notify->sender->GetName(), "macro_btn_menu")) {
+        const UIRect button = notify->sender->GetPos();
+        corner = ClientToScreen({button.left, button.bottom});
+    }
     m_macroMenu = std::make_unique<CMenuWnd>();
-    // The menu's top-left corner at the cursor.
-    m_macroMenu->Init(GetHWND(), kMacroActionMenuLayout, GetCursorPos(),
+    m_macroMenu->Init(GetHWND(), kMacroActionMenuLayout, corner,
                       MenuAlign::Right | MenuAlign::Bottom, &GetPaintManager());
 }

@@ -67,6 +67,7 @@ constexpr RouteRow kRoutes[] = {
     {"click", "macro_inset_moverightkey_btn", P, X, Panel, Macro, -1},
     {"click", "macro_inset_moveupkey_btn", P, X, Panel, Macro, -1},
     {"click", "macro_inset_movedownkey_btn", P, X, Panel, Macro, -1},
+    {"click", "macro_btn_menu", P, I, OpenMacroActionMenu, kNoPanel, -1},
     {"click", "shootdate_save_btn", P, I, Panel, Shoot, -1},
     {"click", "shootdate_reset_btn", P, I, Panel, Shoot, -1},
     {"click", "shootdate_import_btn", P, I, Panel, Shoot, -1},

@@ -7,6 +7,7 @@
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/NumberedName.h"
 #include "device/tables/DeviceKinds.h"
+#include "panels/macro/MacroControlUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -58,6 +59,8 @@ void CMousePageUI::BuildPanels() {
     SetLightPanel(FindByName("LightControlItem"));
     SetKeyPanel(FindByName("KeySetControlItem"));
     Mouse().TakeSelectedProfile();
+    if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
+        macros->Attach(Mouse());
     ShowPageTab(0);
 }
 
