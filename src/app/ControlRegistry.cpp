@@ -15,6 +15,7 @@
 #include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
 #include "pages/DevicePages.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "ui/UIBuilder.h"
 
 namespace {
@@ -70,7 +71,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
         {"CLightControlUI", MakePanel<kLightPanel>},
         {"CMacroControlUI", MakePanel<kMacroPanel>},
-        {"CKeySetControlUI", MakePanel<kKeySetPanel>},
+        {"CKeySetControlUI", Make<CKeySetControlUI>},
         {"CDeviceProfileUI", MakePanel<kProfilePanel>},
         {"CShootControlUI", MakePanel<kShootPanel>},
         {"CMagicControlUI", MakePanel<kMagicPanel>},
