@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/KeyFunctionTables.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "platform/Platform.h"
 #include "ui/UIResource.h"
 
@@ -48,6 +49,22 @@ TEST(KeyNameTexts, EveryFunctionNameHasATextInBothLanguages) {
         }
         EXPECT_EQ(missing, std::vector<std::string>{}) << language;
     }
+    resources.LoadLanguage("lan_en.xml");
+    resources.SetResourcePath(oldPath);
+}
+
+TEST(KeyNameTexts, AKeysToolTipSaysItsFunctionInTheLanguage) {
+    CResourceManager& resources = CResourceManager::Instance();
+    const std::string oldPath = resources.GetResourcePath();
+    resources.SetResourcePath(ProgramFolder() + "skin/");
+    const std::vector<std::string> macros = {"Reload"};
+    ASSERT_TRUE(resources.LoadLanguage("lan_en.xml"));
+    EXPECT_EQ(KeyToolTip({0, 0x10, 0x04, 0x00}, macros).value_or(""), "Function: Middle button");
+    EXPECT_EQ(KeyToolTip({0, 0x70, 0x00, 0x01}, macros).value_or(""), "Function: Reload");
+    EXPECT_FALSE(KeyToolTip({0, 0x15, 0x00, 0x00}, macros).has_value());
+    EXPECT_EQ(KeyToolTip({0, 0x99, 0x00, 0x00}, macros).value_or(""), "Function: Off");
+    ASSERT_TRUE(resources.LoadLanguage("lan_cn.xml"));
+    EXPECT_EQ(KeyToolTip({0, 0x99, 0x00, 0x00}, macros).value_or(""), "功能：关闭");
     resources.LoadLanguage("lan_en.xml");
     resources.SetResourcePath(oldPath);
 }

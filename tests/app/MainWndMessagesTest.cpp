@@ -194,7 +194,9 @@ TEST_F(MainWndMessagesTest, NotificationsReachThePanelsOfTheSelectedDevice) {
     ASSERT_TRUE(PlugMouse());
     ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
     CDevicePageUI& device = *m_window->CurrentPage();
-    auto* panel = static_cast<CRecordingPanel*>(device.Add(std::make_unique<CRecordingPanel>()));
+    // First in the page: the page's own panels (the key assignment panel) come after it.
+    auto* panel =
+        static_cast<CRecordingPanel*>(device.AddAt(std::make_unique<CRecordingPanel>(), 0));
     CControlUI* probe = device.Add(std::make_unique<CControlUI>());
 
     struct Case {

@@ -83,10 +83,11 @@ std::optional<std::size_t> FindModifierRow(std::uint8_t bit) {
 // ---- Numbers in edits ----
 
 int ParseNumber(std::string_view text) {
+    if (text.empty()) return 0;
     int value = 0;
     const char* last = text.data() + text.size();
     const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (end != last || text.empty()) return 0;
+    if (end != last) return 0;
     if (error == std::errc::result_out_of_range)
         return text.starts_with('-') ? std::numeric_limits<int>::min()
                                      : std::numeric_limits<int>::max();

@@ -42,11 +42,11 @@ void ShowText(CEditUI* edit, const std::string& text) {
 
 // User data that is not a number names no category.
 int CategoryOfUserData(std::string_view data) {
+    if (data.empty()) return kNoCategory;
     int value = kNoCategory;
     const char* last = data.data() + data.size();
     const auto [end, error] = std::from_chars(data.data(), last, value);
-    if (data.empty() || error != std::errc{} || end != last) return kNoCategory;
-    return value;
+    return error == std::errc{} && end == last ? value : kNoCategory;
 }
 
 std::string UserDataOf(KeyCategory category) {
@@ -64,6 +64,13 @@ std::unique_ptr<CControlUI> MakeMacroItem(std::string_view name) {
 
 std::string LanguageText(std::string_view key) {
     return CResourceManager::Instance().FindLanguageText(key).value_or(std::string());
+}
+
+std::optional<std::string> KeyToolTip(const KeyAssignment& assignment,
+                                      std::span<const std::string> macroNames) {
+    const std::optional<std::string> name = AssignmentText(assignment, macroNames, LanguageText);
+    if (!name) return std::nullopt;
+    return KeyToolTipText(*name, LanguageText);
 }
 
 std::string_view CKeySetControlUI::GetClass() const {

@@ -7,6 +7,7 @@
 // later ShowSelectedKey and RefreshMacroNames when its model says so. The main window
 // routes the notifications of the panel's controls to it (PanelKind::KeyAssignment).
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,10 @@ inline constexpr std::string_view KeyCaptureMessage = "WM_HOOK_KEY_SINGLEKEY_MSG
 // The language text of `key`; empty when the language files lack it, so that a key is
 // never shown. The panel's Translate.
 std::string LanguageText(std::string_view key);
+// The tooltip of a key that does `assignment`, in the current language; nothing when the
+// key keeps the tooltip it has.
+std::optional<std::string> KeyToolTip(const KeyAssignment& assignment,
+                                      std::span<const std::string> macroNames);
 
 class CKeySetControlUI : public CVerticalLayoutUI, public IRoutedPanel {
 public:
