@@ -15,6 +15,7 @@
 #include "device/tables/DeviceKinds.h"
 #include "pages/DevicePageUI.h"
 #include "pages/DevicePages.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "ui/UIBuilder.h"
 
@@ -43,8 +44,6 @@ std::unique_ptr<CControlUI> MakeKindPage() {
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
 constexpr std::string_view kLightPanel = "LightControlUI";
-constexpr std::string_view kMacroPanel = "MacroControlUI";
-constexpr std::string_view kKeySetPanel = "KeySetControlUI";
 constexpr std::string_view kProfilePanel = "DeviceProfileUI";
 constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
@@ -71,7 +70,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
         {"CLightControlUI", MakePanel<kLightPanel>},
         {"CMacroControlUI", Make<CMacroControlUI>},
-        {"CKeySetControlUI", MakePanel<kKeySetPanel>},
+        {"CKeySetControlUI", Make<CKeySetControlUI>},
         {"CDeviceProfileUI", MakePanel<kProfilePanel>},
         {"CShootControlUI", MakePanel<kShootPanel>},
         {"CMagicControlUI", MakePanel<kMagicPanel>},
@@ -113,7 +112,7 @@ const std::vector<TagRow>& TagRows() {
         {"LightControl", MakePanel<kLightPanel>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},
         {"Voice6533Control", MakePanel<kVoicePanel>, {}},
-        {"KeySetControl", MakePanel<kKeySetPanel>, {}},
+        {"KeySetControl", Make<CKeySetControlUI>, {}},
         {"ShootControl", MakePanel<kShootPanel>, {}},
         {"DeviceProfileUI", {}, "XML\\CustomControlXML\\DeviceProfile.xml"},
         {"LightSetControlUI", {}, "XML\\CustomControlXML\\LightControl.xml"},

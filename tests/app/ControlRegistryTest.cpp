@@ -7,9 +7,9 @@
 #include "app/ControlRegistry.h"
 #include "controls/CircleProgressUI.h"
 #include "controls/DeviceKeyButtonUI.h"
-#include "controls/SkinPanelUI.h"
 #include "pages/DevicePageUI.h"
 #include "pages/mouse/MousePageUI.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -98,7 +98,7 @@ TEST_F(ControlRegistryTest, NestedLayoutResolvesProgramClassesWithoutCallback) {
                  "<DeviceKeyButton name=\"by_tag\"/>"
                  "</CKeySetControlUI>");
     auto root = CreateControlForTag("keysetcontrolui", m_pm);
-    auto* panel = dynamic_cast<CSkinPanelUI*>(root.get());
+    auto* panel = dynamic_cast<CKeySetControlUI*>(root.get());
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->IsClass("KeySetControlUI"));
     EXPECT_EQ(panel->GetName(), "KeySetControlItem");
