@@ -7,6 +7,7 @@
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/NumberedName.h"
 #include "device/tables/DeviceKinds.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
@@ -15,6 +16,9 @@ namespace {
 
 using namespace MousePageName;
 constexpr std::string_view kLogoUserData = "logo";
+// The language key of button N's name: "mouse_button_" N "_tip".
+constexpr std::string_view kKeyTipPrefix = "mouse_button_";
+constexpr const char* kKeyTipSuffix = "_tip";
 
 // Every control of class `className` below `root`, in layout order.
 std::vector<CControlUI*> FindAllOfClass(CControlUI* root, std::string_view className) {
@@ -61,6 +65,12 @@ void CMousePageUI::BuildPanels() {
     Mouse().TakeSelectedProfile();
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
+    m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
+    if (m_keyPanel != nullptr) {
+        m_keyPanel->Attach(Mouse());
+        m_keyPanel->SetKind(Mouse().GetKindCode());
+        m_keyPanel->SetMacroNames(Mouse().MacroNames());
+    }
     ShowPageTab(0);
 }
 
@@ -127,11 +137,33 @@ void CMousePageUI::RefreshKeyButtons() {
     for (int b = 0; b < Mouse().GetKeyCount(); ++b) {
         CDeviceKeyButtonUI* button = GetKeyButton(b);
         if (button == nullptr) continue;
-        const bool same =
-            b >= static_cast<int>(keys.size()) ||
-            keys[static_cast<std::size_t>(b)].current == keys[static_cast<std::size_t>(b)].defaults;
-        button->SetSameAsDefault(same);
+        if (b >= static_cast<int>(keys.size())) {
+            button->SetSameAsDefault(true);
+            continue;
+        }
+        const KeyRecord& key = keys[static_cast<std::size_t>(b)];
+        button->SetSameAsDefault(key.current == key.defaults);
+        ShowKeyFunction(*button, b, key.current);
     }
+}
+
+void CMousePageUI::ReloadText() {
+    CDevicePageUI::ReloadText();
+    RefreshKeyButtons();
+}
+
+// The tooltip, which screen readers speak as the button's name, says which button it is
+// and what it does now.
+void CMousePageUI::ShowKeyFunction(CDeviceKeyButtonUI& button, int index,
+                                   const KeyAssignment& current) {
+    const std::string title = LanguageText(MakeNumberedName(kKeyTipPrefix, index) + kKeyTipSuffix);
+    const std::optional<std::string> function = KeyToolTip(current, Mouse().MacroNames());
+    button.SetResourceText(false);  // the texts below are composed, not language keys
+    if (!function) {
+        if (button.GetToolTip().empty()) button.SetToolTip(title);
+        return;
+    }
+    button.SetToolTip(title.empty() ? *function : title + " · " + *function);
 }
 
 void CMousePageUI::ShowLedPreviews() {
@@ -152,6 +184,7 @@ void CMousePageUI::ShowLedPreviews() {
 void CMousePageUI::OnDeviceChange(DeviceChange change) {
     switch (change) {
         case DeviceChange::Panels:
+            if (m_keyPanel != nullptr) m_keyPanel->RefreshMacroNames();
             RefreshKeyButtons();
             m_dpiPanel.Show();
             return;
@@ -159,6 +192,7 @@ void CMousePageUI::OnDeviceChange(DeviceChange change) {
             RefreshKeyButtons();
             return;
         case DeviceChange::KeySelected:
+            if (m_keyPanel != nullptr) m_keyPanel->ShowSelectedKey();
             return;
         case DeviceChange::LedFrame:
             ShowLedPreviews();

@@ -12,6 +12,7 @@
 #include "panels/dpi/DpiPointerPanel.h"
 
 class CContainerUI;
+class CKeySetControlUI;
 class CTabLayoutUI;
 
 // The page's own control names.
@@ -47,8 +48,11 @@ public:
     int GetPageTab() const;
     CDeviceKeyButtonUI* GetSecondPreview(int index) const;  // "light_0_N"; null when none
     CDeviceKeyButtonUI* GetLogoPreview() const { return m_logoPreview; }
-    // Marks the key buttons whose current assignment is not their default.
+    // Marks the key buttons whose current assignment is not their default, and gives each
+    // the name of its button and of its function as its tooltip.
     void RefreshKeyButtons();
+    // The key buttons' tooltips are composed texts: a new language composes them again.
+    void ReloadText() override;
     CDpiPointerPanel& DpiPanel() { return m_dpiPanel; }
 
     // The DPI and pointer controls and the page's own picture tabs.
@@ -65,6 +69,7 @@ protected:
 private:
     // The key buttons and LED previews of every picture in the picture tab body.
     void BindPagePreviews();
+    void ShowKeyFunction(CDeviceKeyButtonUI& button, int index, const KeyAssignment& current);
 
     CDpiPointerPanel m_dpiPanel;
     // Page controls found by BuildPanels; they belong to the UI tree.
@@ -74,4 +79,5 @@ private:
     CTabLayoutUI* m_pictures = nullptr;       // "mouse_device_seting_layout"
     CContainerUI* m_pictureTabBar = nullptr;  // "mouse_option_layout"
     CControlUI* m_hint = nullptr;             // "device_tishi_info", found on first use
+    CKeySetControlUI* m_keyPanel = nullptr;   // "KeySetControlItem"
 };
