@@ -327,6 +327,8 @@ void CEditUI::SetPos(const UIRect& rc, bool needInvalidate) {
 void CEditUI::SetAttribute(std::string_view name, std::string_view value) {
     if (name == "readonly")
         SetReadOnly(ParseUIBool(value));
+    else if (name == "tabstop")
+        SetTabStop(ParseUIBool(value));
     else if (name == "maxchar")
         SetMaxChar(ParseUISize(value).cx);
     else if (name == "numberonly")

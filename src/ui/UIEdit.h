@@ -20,6 +20,10 @@ public:
     int GetMaxChar() const;
     void SetReadOnly(bool readOnly);
     bool IsReadOnly() const;
+    // A read-only edit is no Tab stop unless it says so ("tabstop"): a key capture field
+    // takes its keys while focused.
+    void SetTabStop(bool tabStop) { m_tabStop = tabStop; }
+    bool IsTabStop() const { return m_tabStop || !IsReadOnly(); }
     void SetPasswordMode(bool password);
     bool IsPasswordMode() const;
     // Digits only; with a range, typed values above it are refused, and a value below
@@ -46,6 +50,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    bool m_tabStop = false;
 };
 
 class CRichEditUI : public CLabelUI {

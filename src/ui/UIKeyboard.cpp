@@ -50,7 +50,7 @@ CControlUI* FocusedControl(const std::vector<CControlUI*>& controls) {
 
 bool IsKeyboardControl(const CControlUI& control) {
     if (!control.IsMouseEnabled()) return false;
-    if (const auto* edit = dynamic_cast<const CEditUI*>(&control)) return !edit->IsReadOnly();
+    if (const auto* edit = dynamic_cast<const CEditUI*>(&control)) return edit->IsTabStop();
     if (const auto* edit = dynamic_cast<const CRichEditUI*>(&control)) return !edit->IsReadOnly();
     return dynamic_cast<const CButtonUI*>(&control) || dynamic_cast<const CSliderUI*>(&control) ||
            dynamic_cast<const CComboUI*>(&control) || dynamic_cast<const CListUI*>(&control);

@@ -306,6 +306,10 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     if (control && !control->GetWidget()->hasFocus()) control->GetWidget()->setFocus();
 }
 
+bool CPaintManagerUI::MoveFocus(bool next) {
+    return MoveKeyboardFocus(*this, next);
+}
+
 void CPaintManagerUI::AddOptionGroup(std::string_view group, CControlUI* control) {
     auto& members = m_impl->groups[std::string(group)];
     if (std::find(members.begin(), members.end(), control) == members.end())

@@ -98,6 +98,9 @@ public:
     // Keyboard focus among the controls.
     CControlUI* GetFocus() const;
     void SetFocus(CControlUI* control);
+    // Moves the keyboard focus to the next (or the previous) control a user can operate,
+    // as Tab (Shift+Tab) does; false when there is none.
+    bool MoveFocus(bool next = true);
 
     // Option groups (names are per window).
     void AddOptionGroup(std::string_view group, CControlUI* control);

@@ -27,6 +27,7 @@ constexpr const char* kLayout = R"(<Window size="400,420">
       <Progress name="progress" min="0" max="100" value="30" height="10"/>
       <Edit name="edit" tooltip="Your name" height="20"/>
       <Edit name="readonly" readonly="true" height="20"/>
+      <Edit name="capture" readonly="true" tabstop="true" height="20"/>
       <Combo name="combo" tooltip="Mode" height="20">
         <ListLabelElement name="one" text="One"/><ListLabelElement name="two" text="Two"/>
       </Combo>
@@ -40,10 +41,11 @@ constexpr const char* kLayout = R"(<Window size="400,420">
       <Button name="last" text="Last" height="20"/>
     </VerticalLayout></Window>)";
 
-// In layout order; "readonly", "off" and "gone" are left out.
+// In layout order; "readonly", "off" and "gone" are left out; "capture" is read-only but
+// says it is a stop (a key capture field).
 const std::vector<std::string> kTabOrder = {
     "ok",      "icon",   "picture", "untranslated", "plainkey", "check", "radio_a",
-    "radio_b", "slider", "edit",    "combo",        "list",     "last"};
+    "radio_b", "slider", "edit",    "capture",      "combo",    "list",  "last"};
 
 class AccessibilityTest : public ::testing::Test {
 protected:
@@ -338,7 +340,7 @@ TEST_F(AccessibilityTest, EscapeStillClosesAndEditsStillTakeTheirKeys) {
     QCoreApplication::sendEvent(field, &a);
     EXPECT_EQ(Find("edit")->GetText(), "a");
     Key(Qt::Key_Tab);
-    EXPECT_EQ(FocusedName(), "combo");
+    EXPECT_EQ(FocusedName(), "capture");
 
     Find("ok")->GetWidget()->setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Escape);

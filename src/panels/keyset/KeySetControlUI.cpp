@@ -427,4 +427,7 @@ void CKeySetControlUI::OnCapturedKey(const PanelRoute& route) {
     if (!CaptureKey(state, m_record, *route.key)) return;
     WriteState(state);
     Apply(state);
+    // A key (not a modifier alone) completes the capture: the focus moves on, which ends
+    // the capture, so that keyboard users can go on with Tab.
+    if (!state.keyName.empty() && GetManager() != nullptr) GetManager()->MoveFocus();
 }
