@@ -173,7 +173,9 @@ TEST(UpdateThreadTest, ReportsThroughMessagesOnly) {
         EXPECT_TRUE(window.listFilledOnUiThread);
         if (newer) {
             EXPECT_FALSE(service->onUiThread);
-            ASSERT_TRUE(RunEventsUntil([&] { return !thread.IsRunning(); }));
+            // The thread posts the request as it ends: wait for the message, not only the end.
+            ASSERT_TRUE(RunEventsUntil(
+                [&] { return !thread.IsRunning() && window.Count(AppMsg::OpenSettings, 0) > 0; }));
             EXPECT_EQ(window.Count(AppMsg::OpenSettings, 0), 1);
         } else {
             EXPECT_TRUE(thread.IsRunning());  // waits for its stop
