@@ -26,6 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kKeyA = 30;  // Linux key codes
 constexpr std::uint32_t kKeyB = 48;
+constexpr std::uint32_t kKeyEsc = 1;
 constexpr int kMiddleButton = 2;
 constexpr int kForwardButton = 3;
 constexpr std::size_t kMiddleSlot = 2;  // where the simulated mouse keeps each button
@@ -161,6 +162,22 @@ TEST_F(ButtonsAndMacrosWindowTest, AKeyAndARecordedMacroReachTheMouseOnSave) {
               FromHex("aa 55 1e 00 01 00 00 00 00 00 00 00 00 00 00 00"
                       "12 00"
                       "02 00 00 00 78 00 8a 05 00 00 0a 05"));
+}
+
+// Every key goes into the recording, Tab too: holding Esc is the keyboard's way to stop.
+TEST_F(ButtonsAndMacrosWindowTest, HoldingEscStopsARecordingWithoutTheEsc) {
+    RecordMacroOfB();
+    m_now = 2000;
+    m_keys->Feed({{kKeyEsc, KeyAction::Press, 2000}});
+    m_now = 2500;
+    m_keys->Feed({{kKeyEsc, KeyAction::Repeat, 2500}});
+    EXPECT_TRUE(m_keys->IsRunning());  // a short press is a key of the macro
+    m_now = 3000;
+    m_keys->Feed({{kKeyEsc, KeyAction::Repeat, 3000}});
+    EXPECT_FALSE(m_keys->IsRunning());
+    EXPECT_TRUE(m_window->IsSelectorEnabled());
+    EXPECT_EQ(SavedMacro(),
+              (std::vector<MacroEvent>{{10, 0x05, "down", 120}, {10, 0x05, "up", 0}}));
 }
 
 TEST_F(ButtonsAndMacrosWindowTest, CaptureMessagesCountOnlyWhileTheCaptureRuns) {

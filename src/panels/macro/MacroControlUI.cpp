@@ -655,9 +655,11 @@ void CMacroControlUI::OnCaptured(const PanelRoute& route) {
     const auto message = std::ranges::find(kCaptureMessages, route.name, &CaptureMessageRow::name);
     if (message == kCaptureMessages.end()) return;
     RecordOutcome outcome = RecordOutcome::Dropped;
-    if (route.type == kCapturedKeyRouteType && message->keyboard && route.key != nullptr)
+    if (route.type == kCapturedKeyRouteType && message->keyboard && route.key != nullptr) {
+        if (StopsOnHeldEscape(*route.key, route.host)) return;
         outcome = m_steps.RecordKey(*route.key, message->placement);
-    else if (route.type == kCapturedMouseRouteType && !message->keyboard && route.mouse != nullptr)
+    } else if (route.type == kCapturedMouseRouteType && !message->keyboard &&
+               route.mouse != nullptr)
         outcome = m_steps.RecordMouse(*route.mouse, PointerOverStopButton(), message->placement);
     switch (outcome) {
         case RecordOutcome::Placed:
@@ -681,6 +683,27 @@ void CMacroControlUI::OnCaptured(const PanelRoute& route) {
             StopRecording(route.host);
             break;
     }
+}
+
+bool CMacroControlUI::StopsOnHeldEscape(const CapturedKey& key, IPanelHost* host) {
+    const bool escape = key.scanCode == kEscapeScanCode && !key.extended;
+    if (!escape || !IsKeyPress(key.message)) {
+        m_escapeHold.reset();
+        return false;
+    }
+    const std::uint32_t now = m_clock();
+    if (!m_escapeHold) {
+        m_escapeHold = EscapeHold{now, m_steps.Steps(), m_steps.Selected()};
+        return false;
+    }
+    if (now - m_escapeHold->since < kStopHoldMs) return false;
+    EscapeHold before = std::move(*m_escapeHold);
+    m_escapeHold.reset();
+    m_steps.Load(std::move(before.steps));
+    m_steps.Select(before.selected);
+    ShowEdits();
+    StopRecording(host);
+    return true;
 }
 
 // The button shows the pointer over it as its hot or pushed state; the click that ends

@@ -5,7 +5,9 @@
 // the step menu, moved, deleted and given delays, and every change is saved to the
 // macro's file. The steps live in a CMacroStepList; the step list control shows them.
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,10 @@ class COptionUI;
 class CTavrinUSBDevice;
 
 // The controls the panel finds inside itself, and the names it gives its step rows.
+// Holding Esc this long ends a recording, without the Esc in the macro.
+inline constexpr std::uint32_t kStopHoldMs = 1000;
+inline constexpr std::uint32_t kEscapeScanCode = 0x01;
+
 namespace MacroPanelName {
 inline constexpr std::string_view NameList = "macro_name_list";
 inline constexpr std::string_view StepList = "macro_action_list";
@@ -172,6 +178,10 @@ private:
     void EndRecording();
     void ShowRecording(bool recording);
     void OnCaptured(const PanelRoute& route);
+    // Esc held down for kStopHoldMs ends the recording without the Esc in the macro:
+    // the keyboard's way to the stop button, which a recording keeps every key from.
+    // True when it ended the recording.
+    bool StopsOnHeldEscape(const CapturedKey& key, IPanelHost* host);
     bool PointerOverStopButton() const;
     int ReadConstantDelay();
 
@@ -182,4 +192,11 @@ private:
     MillisecondClock m_clock;
     CMacroStepList m_steps;
     CaptureFor m_purpose = CaptureFor::MacroAppend;
+    // The steps as they were before Esc went down, while it is held.
+    struct EscapeHold {
+        std::uint32_t since = 0;
+        std::vector<MacroEvent> steps;
+        int selected = -1;
+    };
+    std::optional<EscapeHold> m_escapeHold;
 };
