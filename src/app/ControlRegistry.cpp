@@ -17,6 +17,7 @@
 #include "pages/DevicePages.h"
 #include "panels/keyset/KeySetControlUI.h"
 #include "panels/macro/MacroControlUI.h"
+#include "panels/profile/DeviceProfileUI.h"
 #include "ui/UIBuilder.h"
 
 namespace {
@@ -44,7 +45,6 @@ std::unique_ptr<CControlUI> MakeKindPage() {
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
 constexpr std::string_view kLightPanel = "LightControlUI";
-constexpr std::string_view kProfilePanel = "DeviceProfileUI";
 constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
 constexpr std::string_view kVoicePanel = "Voice6533ControlUI";
@@ -71,7 +71,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CLightControlUI", MakePanel<kLightPanel>},
         {"CMacroControlUI", Make<CMacroControlUI>},
         {"CKeySetControlUI", Make<CKeySetControlUI>},
-        {"CDeviceProfileUI", MakePanel<kProfilePanel>},
+        {"CDeviceProfileUI", Make<CDeviceProfileUI>},
         {"CShootControlUI", MakePanel<kShootPanel>},
         {"CMagicControlUI", MakePanel<kMagicPanel>},
         {"CVoice6533ControlUI", MakePanel<kVoicePanel>},
@@ -108,7 +108,7 @@ const std::vector<TagRow>& TagRows() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>, {}},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
-        {"DeviceProfile", MakePanel<kProfilePanel>, {}},
+        {"DeviceProfile", Make<CDeviceProfileUI>, {}},
         {"LightControl", MakePanel<kLightPanel>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},
         {"Voice6533Control", MakePanel<kVoicePanel>, {}},

@@ -9,6 +9,7 @@
 #include "device/tables/DeviceKinds.h"
 #include "panels/keyset/KeySetControlUI.h"
 #include "panels/macro/MacroControlUI.h"
+#include "panels/profile/DeviceProfileUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -63,6 +64,8 @@ void CMousePageUI::BuildPanels() {
     SetLightPanel(FindByName("LightControlItem"));
     SetKeyPanel(FindByName("KeySetControlItem"));
     Mouse().TakeSelectedProfile();
+    if (auto* profiles = dynamic_cast<CDeviceProfileUI*>(FindByName("DeviceProfileItem")))
+        profiles->Attach(Mouse());
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
     m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
