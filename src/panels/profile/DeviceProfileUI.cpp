@@ -219,7 +219,9 @@ ProfileRename CDeviceProfileUI::RenameProfile(const std::string& name) {
     const int index = GetCurrentIndex();
     const ProfileRename result = m_list->Rename(index, name);
     if (result != ProfileRename::Renamed) return result;
-    if (CControlUI* entry = m_controls->combo->GetItemAt(index)) {
+    CControlUI* entry =
+        m_controls->combo != nullptr ? m_controls->combo->GetItemAt(index) : nullptr;
+    if (entry != nullptr) {
         entry->SetText(name);
         entry->SetUserData(name);
         m_controls->combo->NeedUpdate();
