@@ -14,6 +14,7 @@
 #include "app/MainWnd.h"
 #include "device/channel/ProtocolTable.h"
 #include "device/mouse/TavrinMouseDevice.h"
+#include "pages/DevicePageUI.h"
 #include "panels/profile/DeviceProfileUI.h"
 #include "profile/JsonFile.h"
 #include "profile/MacroStore.h"
@@ -114,7 +115,7 @@ protected:
         EXPECT_TRUE(list.Init());
         return list;
     }
-    std::vector<std::uint8_t> SentCommands() const {
+    std::vector<std::uint8_t> SentCommands() {
         std::vector<std::uint8_t> commands;
         for (const Bytes& report : m_firmware.Device().ReceivedReports()) {
             const auto command = report.at(Offset::CommandCode);
@@ -159,7 +160,7 @@ TEST_F(ProfilePanelTest, AnAddedProfileChosenInTheComboGoesToTheMouseInItsOrder)
 
     const std::vector<std::uint8_t> expected = {
         0x01, 0x06, 0x06, 0x02,        // state record: begin, two writes, end
-        0x03, 0x03, 0x01, 0x15, 0x02,  // macros: information block, begin, image, end
+        0x03, 0x01, 0x15, 0x02, 0x03,  // macros: information block, image, read back
         0x01, 0x09, 0x02,              // key table
     };
     EXPECT_EQ(SentCommands(), expected);
@@ -250,10 +251,21 @@ TEST_F(ProfilePanelTest, ResetAsksFirstThenWritesTheDefaultsToTheMouse) {
     EXPECT_EQ(m_host.asked, std::vector<std::string>{"message_text_22"});
     EXPECT_EQ(SentCommands(), std::vector<std::uint8_t>{});
 
+    // A setting changed in the profile is gone after the reset.
+    Json::Value profile;
+    ASSERT_TRUE(ReadJsonFile(m_mouse->GetProfilePath(), profile));
+    const std::string name = profile["profilename"].asString();
+    profile["Device"][0]["Changed"] = 1;
+    ASSERT_TRUE(WriteJsonFile(m_mouse->GetProfilePath(), profile));
+
     m_host.confirm = true;
     Click(Name::Reset);
+    // Without macros the download only reads the information block twice.
     EXPECT_EQ(SentCommands(),
-              (std::vector<std::uint8_t>{0x01, 0x06, 0x06, 0x02, 0x03, 0x01, 0x09, 0x02}));
+              (std::vector<std::uint8_t>{0x01, 0x06, 0x06, 0x02, 0x03, 0x03, 0x01, 0x09, 0x02}));
+    ASSERT_TRUE(ReadJsonFile(m_mouse->GetProfilePath(), profile));
+    EXPECT_FALSE(profile["Device"][0].isMember("Changed"));
+    EXPECT_EQ(profile["profilename"].asString(), name);
 }
 
 TEST_F(ProfilePanelTest, TheMenuButtonShowsAndHidesTheProfileButtons) {
