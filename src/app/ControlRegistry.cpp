@@ -16,6 +16,7 @@
 #include "pages/DevicePageUI.h"
 #include "pages/DevicePages.h"
 #include "panels/keyset/KeySetControlUI.h"
+#include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "ui/UIBuilder.h"
 
@@ -43,7 +44,6 @@ std::unique_ptr<CControlUI> MakeKindPage() {
 }
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
-constexpr std::string_view kLightPanel = "LightControlUI";
 constexpr std::string_view kProfilePanel = "DeviceProfileUI";
 constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
@@ -68,7 +68,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CHandImgButtonUI", Make<CHandImgButtonUI>},
         {"CHandImgSelectButtonUI", Make<CHandImgSelectButtonUI>},
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
-        {"CLightControlUI", MakePanel<kLightPanel>},
+        {"CLightControlUI", Make<CLightControlUI>},
         {"CMacroControlUI", Make<CMacroControlUI>},
         {"CKeySetControlUI", Make<CKeySetControlUI>},
         {"CDeviceProfileUI", MakePanel<kProfilePanel>},
@@ -109,7 +109,7 @@ const std::vector<TagRow>& TagRows() {
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
         {"DeviceProfile", MakePanel<kProfilePanel>, {}},
-        {"LightControl", MakePanel<kLightPanel>, {}},
+        {"LightControl", Make<CLightControlUI>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},
         {"Voice6533Control", MakePanel<kVoicePanel>, {}},
         {"KeySetControl", Make<CKeySetControlUI>, {}},

@@ -8,6 +8,7 @@
 #include "controls/NumberedName.h"
 #include "device/tables/DeviceKinds.h"
 #include "panels/keyset/KeySetControlUI.h"
+#include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
@@ -65,6 +66,7 @@ void CMousePageUI::BuildPanels() {
     Mouse().TakeSelectedProfile();
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
+    if (auto* light = dynamic_cast<CLightControlUI*>(GetLightPanel())) light->Attach(Mouse());
     m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
     if (m_keyPanel != nullptr) {
         m_keyPanel->Attach(Mouse());
@@ -184,6 +186,7 @@ void CMousePageUI::ShowLedPreviews() {
 void CMousePageUI::OnDeviceChange(DeviceChange change) {
     switch (change) {
         case DeviceChange::Panels:
+            if (auto* light = dynamic_cast<CLightControlUI*>(GetLightPanel())) light->Refresh();
             if (m_keyPanel != nullptr) m_keyPanel->RefreshMacroNames();
             RefreshKeyButtons();
             m_dpiPanel.Show();
