@@ -120,6 +120,6 @@ std::function<void(const CManualResetEvent&)> SyncLightThreadBody(CSyncLightEffe
             const std::uint32_t colour = effect.RenderFrame(hooks.nowMs());
             for (CLightEngine* engine : taking) engine->ShowSharedFrame(colour);
         }
-        DebugOutput("同步灯光线程设定退出\n");
+        DebugOutput("同步灯光线程设定退出");
     };
 }
