@@ -4,8 +4,8 @@
 // colour into every LED of each device whose sync-light flag is set (their own light
 // threads render nothing meanwhile). Settings change on the UI thread; frames are made on
 // the effect's thread.
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>

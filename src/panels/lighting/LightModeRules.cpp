@@ -96,11 +96,14 @@ std::optional<std::span<const int, kCommonLightTypeCount>> TypeColumn(int kindCo
 }  // namespace
 
 std::optional<ModeLayout> ModeLayoutFor(int kindCode, int mode) {
-    if (IsMouseKind(kindCode)) return ModeLayout{AreasOf(kMouseRows, mode), true, true, std::nullopt};
+    if (IsMouseKind(kindCode))
+        return ModeLayout{AreasOf(kMouseRows, mode), true, true, std::nullopt};
     if (kindCode == kKindKeyboard)
         return ModeLayout{AreasOf(kKeyboardRows, mode), true, true, mode == kKeyboardCustomMode};
-    if (IsPadColumnKind(kindCode)) return ModeLayout{AreasOf(kPadRows, mode), true, true, std::nullopt};
-    if (kindCode == kKindLightBar) return ModeLayout{AreasOf(kKind5Rows, mode), false, false, std::nullopt};
+    if (IsPadColumnKind(kindCode))
+        return ModeLayout{AreasOf(kPadRows, mode), true, true, std::nullopt};
+    if (kindCode == kKindLightBar)
+        return ModeLayout{AreasOf(kKind5Rows, mode), false, false, std::nullopt};
     return std::nullopt;
 }
 
