@@ -16,6 +16,7 @@
 #include "pages/DevicePageUI.h"
 #include "pages/DevicePages.h"
 #include "panels/keyset/KeySetControlUI.h"
+#include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/DeviceProfileUI.h"
 #include "ui/UIBuilder.h"
@@ -44,7 +45,6 @@ std::unique_ptr<CControlUI> MakeKindPage() {
 }
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
-constexpr std::string_view kLightPanel = "LightControlUI";
 constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
 constexpr std::string_view kVoicePanel = "Voice6533ControlUI";
@@ -68,7 +68,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CHandImgButtonUI", Make<CHandImgButtonUI>},
         {"CHandImgSelectButtonUI", Make<CHandImgSelectButtonUI>},
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
-        {"CLightControlUI", MakePanel<kLightPanel>},
+        {"CLightControlUI", Make<CLightControlUI>},
         {"CMacroControlUI", Make<CMacroControlUI>},
         {"CKeySetControlUI", Make<CKeySetControlUI>},
         {"CDeviceProfileUI", Make<CDeviceProfileUI>},
@@ -109,7 +109,7 @@ const std::vector<TagRow>& TagRows() {
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
         {"DeviceProfile", Make<CDeviceProfileUI>, {}},
-        {"LightControl", MakePanel<kLightPanel>, {}},
+        {"LightControl", Make<CLightControlUI>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},
         {"Voice6533Control", MakePanel<kVoicePanel>, {}},
         {"KeySetControl", Make<CKeySetControlUI>, {}},

@@ -18,6 +18,7 @@
 #include "app/DeviceSelector.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
+#include "device/light/SyncLightEffect.h"
 #include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
@@ -107,6 +108,8 @@ public:
     void TellNumber(std::string_view textKey, int number) override;
     std::string AskOpenFile(std::string_view filter) override;
     std::string AskSaveFile(std::string_view filter) override;
+    // Same-mode lighting for every device (MainWndLighting.cpp).
+    void ShareLighting(const LightRecord& record, int commonType) override;
     // The keyboard and mouse capture of recordings and key capture.
     CDeviceHook& Hook() { return m_hook; }
 
@@ -139,8 +142,8 @@ protected:
     virtual void InstallInputHook(bool install);
     // The update list with the versions of the attached devices; UI thread.
     virtual std::vector<UpdateListEntry> FillUpdateList() { return {}; }
-    // The body of the synchronised lighting effect's thread (slot 8); none yet.
-    virtual CWorkerThread::Body MakeSyncLightThreadBody() { return {}; }
+    // The body of the synchronised lighting effect's thread (slot 8, MainWndLighting.cpp).
+    virtual CWorkerThread::Body MakeSyncLightThreadBody();
 
 private:
     // Initialisation (MainWnd.cpp)
@@ -218,4 +221,5 @@ private:
     bool m_initialised = false;
     bool m_fitted = false;
     bool m_selectorEnabled = true;
+    CSyncLightEffect m_syncLight;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/LightRecord.h"
 #include "ui/UIDefs.h"
 
 struct MenuCmd;
@@ -18,6 +19,8 @@ inline constexpr std::string_view kRecordingRouteType = "recording";
 inline constexpr std::string_view kProfileTimerRouteType = "timer";
 // The lighting panels learn how many selector entries are visible (number).
 inline constexpr std::string_view kVisibleEntriesRouteType = "visibleentries";
+// A lighting panel's device was given the shared lighting: the panel shows it again.
+inline constexpr std::string_view kLightingSharedRouteType = "lightingshared";
 // A key or mouse event caught while a panel captures input; the route's name is the
 // message name of the capture mode ("WM_HOOK_KEY_KBMACRO_MSG", ...).
 inline constexpr std::string_view kCapturedKeyRouteType = "capturedkey";
@@ -65,6 +68,10 @@ public:
     // File dialogs with a filter such as "Macro Files(*.mac)"; empty when cancelled.
     virtual std::string AskOpenFile(std::string_view filter) = 0;
     virtual std::string AskSaveFile(std::string_view filter) = 0;
+    // Every open device of the lighting kinds takes `record`, its mode replaced by the
+    // kind's mode of common lighting type `commonType`, and the shared effect drives
+    // their lighting until a device's own lighting changes. Hosts without devices ignore it.
+    virtual void ShareLighting(const LightRecord& /*record*/, int /*commonType*/) {}
 };
 
 enum class PanelKind {

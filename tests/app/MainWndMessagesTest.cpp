@@ -343,7 +343,9 @@ TEST_F(MainWndMessagesTest, ClosingStopsEveryThreadInTime) {
     EXPECT_EQ(Lines("退出测试"), 1);
     EXPECT_EQ(Lines("获取更新线程退出"), 1);
     EXPECT_EQ(Lines("抓取设备线程设定退出"), 1);
-    EXPECT_EQ(Lines(kEnded), 2);  // discovery and update; the other slots hold no thread
+    // The idle shared lighting effect ends at once, not after its one-second wait.
+    EXPECT_EQ(Lines("同步灯光线程设定退出"), 1);
+    EXPECT_EQ(Lines(kEnded), 3);  // discovery, update and lighting; the other slots hold none
     EXPECT_EQ(Lines(kTimedOut), 0);
 }
 

@@ -81,6 +81,11 @@ void CLightEngine::FillLeds(std::uint8_t red, std::uint8_t green, std::uint8_t b
     std::fill(m_ledColours.begin(), m_ledColours.end(), colour);
 }
 
+void CLightEngine::ShowSharedFrame(std::uint32_t colour) {
+    FillLeds(LedRed(colour), LedGreen(colour), LedBlue(colour), LedIntensity(colour));
+    FrameRendered();
+}
+
 std::vector<LedEntry> CLightEngine::GetEffectList() const {
     const std::scoped_lock lock(m_effectListLock);
     return m_effectList;

@@ -62,6 +62,9 @@ public:
     void SetLedColour(int index, std::uint32_t colour);
     std::uint32_t GetLedColour(int index) const;
     std::vector<std::uint32_t> GetLedColours() const;  // a copy of the buffer
+    // The synchronised effect's frame: every LED in `colour`, handed to the frame listener
+    // as a rendered frame is.
+    void ShowSharedFrame(std::uint32_t colour);
     std::vector<LedEntry> GetEffectList() const;
     int GetEffectCount() const;
     void WithEffectList(const std::function<void(std::vector<LedEntry>&, int& count)>& use);

@@ -8,6 +8,7 @@
 #include "controls/NumberedName.h"
 #include "device/tables/DeviceKinds.h"
 #include "panels/keyset/KeySetControlUI.h"
+#include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/DeviceProfileUI.h"
 #include "ui/UIContainer.h"
@@ -68,6 +69,7 @@ void CMousePageUI::BuildPanels() {
         profiles->Attach(Mouse());
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
+    if (auto* light = dynamic_cast<CLightControlUI*>(GetLightPanel())) light->Attach(Mouse());
     m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
     if (m_keyPanel != nullptr) {
         m_keyPanel->Attach(Mouse());
@@ -187,6 +189,7 @@ void CMousePageUI::ShowLedPreviews() {
 void CMousePageUI::OnDeviceChange(DeviceChange change) {
     switch (change) {
         case DeviceChange::Panels:
+            if (auto* light = dynamic_cast<CLightControlUI*>(GetLightPanel())) light->Refresh();
             if (m_keyPanel != nullptr) m_keyPanel->RefreshMacroNames();
             RefreshKeyButtons();
             m_dpiPanel.Show();
