@@ -247,8 +247,13 @@ void CDeviceOptionUI::OnRepaintTimer() {
     if (!CommandChannelOpen()) return;
     const CLightEngine& light = m_device->Light();
     const bool framesComing = light.IsLightThreadRunning() && light.LightFramesWanted();
-    if (framesComing && m_previewPanel != nullptr && IsSelected() && light.GetWindowActive() != 0)
+    // Only a new frame is worth a repaint of the picture.
+    const std::uint32_t frames = light.FrameCount();
+    if (framesComing && frames != m_framesPainted && m_previewPanel != nullptr && IsSelected() &&
+        light.GetWindowActive() != 0) {
         m_previewPanel->Invalidate();
+        m_framesPainted = frames;
+    }
     if (framesComing) StartTimer(EntryTimer::RepaintPreview, kPreviewRepaintMs);
 }
 

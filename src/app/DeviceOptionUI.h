@@ -28,7 +28,7 @@ inline constexpr unsigned kOpenDeviceDelayMs = 500;
 // The key picture follows the light frames at the light clock's step while they are
 // made; otherwise it stops until the device says frames may come again, so an idle
 // device costs no CPU.
-inline constexpr unsigned kPreviewRepaintMs = 16;
+inline constexpr unsigned kPreviewRepaintMs = 40;  // at most 25 repaints a second
 inline constexpr unsigned kPowerStatusMs = 5000;
 
 // The four icons of a kind: selected and normal, each with and without the sync mark.
@@ -111,6 +111,7 @@ private:
     void StopTimer(unsigned id);
 
     CControlUI* m_previewPanel = nullptr;
+    std::uint32_t m_framesPainted = 0;  // the light engine's frame count at the last repaint
     CTavrinUSBDevice* m_device = nullptr;
     std::weak_ptr<CTavrinUSBDevice*> m_deviceLifetime;  // the page may go first
     bool m_openPending = false;

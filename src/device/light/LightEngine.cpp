@@ -233,6 +233,7 @@ void CLightEngine::RunLightSteps(std::uint64_t steps) {
 }
 
 void CLightEngine::FrameRendered() {
+    m_frameCount.fetch_add(1);
     if (m_frameListener) m_frameListener();
 }
 

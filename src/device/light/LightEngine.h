@@ -141,6 +141,9 @@ public:
     bool IsLightThreadRunning() const { return m_lightThread.IsRunning(); }
     // True while the light thread sleeps until frames are wanted again.
     bool IsLightThreadIdle() const { return m_idle.load(); }
+    // Counts the frames handed out, so that whoever repaints on a timer can skip the
+    // repaints no new frame asks for.
+    std::uint32_t FrameCount() const { return m_frameCount.load(); }
 
     // ---- Hooks of the kinds ----
     // The light thread's step: `steps` clock steps have passed since the last call. The
@@ -200,6 +203,7 @@ private:
     CLightStepClock::TimeSource m_lightClockSource;
     Waiter m_waiter;
     std::atomic<bool> m_idle{false};
+    std::atomic<std::uint32_t> m_frameCount{0};
     std::function<bool()> m_outputOpen;
     std::function<void()> m_frameListener;
     std::function<void()> m_framesWantedListener;
