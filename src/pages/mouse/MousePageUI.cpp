@@ -9,6 +9,7 @@
 #include "device/tables/DeviceKinds.h"
 #include "panels/keyset/KeySetControlUI.h"
 #include "panels/macro/MacroControlUI.h"
+#include "panels/shoot/ShootControlUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -65,6 +66,8 @@ void CMousePageUI::BuildPanels() {
     Mouse().TakeSelectedProfile();
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
+    if (auto* shoot = dynamic_cast<CShootControlUI*>(FindByName("ShootControlItem")))
+        shoot->Attach(Mouse());
     m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
     if (m_keyPanel != nullptr) {
         m_keyPanel->Attach(Mouse());
