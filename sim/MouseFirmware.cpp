@@ -25,6 +25,11 @@ constexpr std::uint16_t kImageMagic = 0x55AA;
 constexpr std::size_t kImageBlockHead = 4;
 constexpr std::size_t kImageEventSize = 4;
 constexpr std::size_t kShootEntries = 4;
+// A bullet is six events; the pull is in the third (across) and fourth (up or down).
+constexpr std::size_t kBulletEvents = 6;
+constexpr std::size_t kBulletMoveX = 2;
+constexpr std::size_t kBulletMoveY = 3;
+constexpr std::uint8_t kEventDown = 0x80;
 
 // Sixteen slots: the ten buttons' factory codes, and the wheel and side controls the
 // program has no button for.
@@ -150,6 +155,7 @@ std::string FormatMouseState(const MouseState& state) {
     }
     text += "\n";
     text += FormatMacroImage(state.macroImage);
+    text += FormatShootImage(state.shootImage);
     return text;
 }
 
@@ -181,6 +187,46 @@ std::string FormatMacroImage(std::span<const std::uint8_t> image) {
             text += (kind & 0x80 ? "down " : "up ") + std::to_string(kind & 0x7F) + "/";
             AppendHexBytes(text, image.subspan(at + 3, 1));
             text += " +" + std::to_string(le16(at)) + " ms";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string FormatShootImage(std::span<const std::uint8_t> image) {
+    if (image.empty()) return "recoil: none sent\n";
+    const auto le16 = [&image](std::size_t at) {
+        return at + 1 < image.size() ? image[at] | image[at + 1] << 8 : -1;
+    };
+    const int length = le16(ImageOffset::Length);
+    if (le16(ImageOffset::Magic) != kImageMagic ||
+        length < static_cast<int>(ImageOffset::Offsets) ||
+        length > static_cast<int>(image.size()) ||
+        le16(ImageOffset::Count) != static_cast<int>(kShootEntries))
+        return "recoil: image not well formed\n";
+    image = image.first(static_cast<std::size_t>(length));
+    std::string text;
+    for (std::size_t gun = 0; gun < kShootEntries; ++gun) {
+        const std::string head = "recoil: gun " + std::to_string(gun + 1) + ": ";
+        const int block = le16(ImageOffset::Offsets + 2 * gun);
+        const int events = block < 0 ? -1 : le16(static_cast<std::size_t>(block));
+        const std::size_t first = static_cast<std::size_t>(block) + kImageBlockHead;
+        if (events < 0 || first + kImageEventSize * std::size_t(events) > image.size()) {
+            text += head + "block not well formed\n";
+            continue;
+        }
+        const std::size_t bullets = std::size_t(events) / kBulletEvents;
+        const std::size_t rest = std::size_t(events) % kBulletEvents;
+        text += head + std::to_string(bullets) + " bullets";
+        if (rest != 0) text += " and " + std::to_string(rest) + " events";
+        for (std::size_t b = 0; b < bullets; ++b) {
+            const std::size_t x = first + kImageEventSize * (b * kBulletEvents + kBulletMoveX);
+            const std::size_t y = first + kImageEventSize * (b * kBulletEvents + kBulletMoveY);
+            // A move's "down" is left across and up vertically.
+            text += b == 0 ? ": " : ", ";
+            text += (image[x + 2] & kEventDown ? "left " : "right ") + std::to_string(image[x + 3]);
+            text += (image[y + 2] & kEventDown ? " up " : " down ") + std::to_string(image[y + 3]);
+            text += " +" + std::to_string(le16(y)) + " ms";
         }
         text += "\n";
     }
@@ -225,6 +271,7 @@ SimResponse CMouseFirmware::Receive(std::span<const std::uint8_t> report) {
         case Command::WriteMemory:
         case Command::WriteKeyBlock:
         case Command::WriteMacroData:
+        case Command::WriteShootData:
         case Command::EndTransfer: {
             const std::scoped_lock lock(m_mutex);
             Refresh();
@@ -286,6 +333,7 @@ void CMouseFirmware::Refresh() {
     state.slot = static_cast<std::uint8_t>(slot);
     state.keyTable = m_device.KeyTable();
     state.macroImage = m_device.MacroImage();
+    state.shootImage = m_device.ShootImage();
     if (state == m_state) return;
     m_state = state;
     if (m_listener) m_listener(m_state);

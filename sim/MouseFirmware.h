@@ -57,6 +57,7 @@ struct MouseState {
     std::array<MouseStage, kMouseStageCount> stages{};
     std::vector<std::uint8_t> keyTable;    // three bytes per key slot
     std::vector<std::uint8_t> macroImage;  // as the host last sent it whole; empty before
+    std::vector<std::uint8_t> shootImage;  // likewise, the recoil patterns
     bool operator==(const MouseState&) const = default;
 };
 
@@ -69,6 +70,9 @@ MouseState DecodeMouseState(std::span<const std::uint8_t> record, std::uint8_t d
 // The macros of a macro image, one line each ("macro 1: 2 events: ..."); a line saying
 // so when the image is not well formed.
 std::string FormatMacroImage(std::span<const std::uint8_t> image);
+// The recoil patterns of a shoot image, one line per gun ("recoil: gun 1: 30 bullets:
+// left 3 down 9 +85 ms, ..."): each bullet's pull and the delay after it.
+std::string FormatShootImage(std::span<const std::uint8_t> image);
 // The text `tolmi-q318-sim mouse --state` prints.
 std::string FormatMouseState(const MouseState& state);
 

@@ -297,6 +297,49 @@ void DrawSliderImages() {
     Save("Control/SliderBar2_Thumb", 16, 16, SliderThumb, kAccent);
 }
 
+// Recoil panel guns, 120 x 60 side views facing right: a body, a grip and a barrel
+// whose lengths tell the four apart.
+struct GunShape {
+    qreal barrel;  // from the body's front
+    qreal stock;   // behind the body; 0 for none
+    bool magazine;
+    bool scope;
+};
+void GunSide(QPainter& p, QColor c, const GunShape& g) {
+    p.setPen(Line(c));
+    p.setBrush(Qt::NoBrush);
+    const QRectF body(38, 22, 40, 12);
+    p.drawRoundedRect(body, 2, 2);
+    p.drawLine(QPointF(body.right(), 26), QPointF(body.right() + g.barrel, 26));
+    QPainterPath grip;
+    grip.moveTo(46, 34);
+    grip.lineTo(42, 48);
+    grip.lineTo(50, 48);
+    grip.lineTo(53, 34);
+    p.drawPath(grip);
+    if (g.stock > 0) {
+        QPainterPath stock;
+        stock.moveTo(38, 24);
+        stock.lineTo(38 - g.stock, 26);
+        stock.lineTo(38 - g.stock, 38);
+        stock.lineTo(38, 32);
+        p.drawPath(stock);
+    }
+    if (g.magazine) p.drawRect(QRectF(60, 34, 7, 14));
+    if (g.scope) {
+        p.drawRoundedRect(QRectF(50, 13, 22, 6), 3, 3);
+        p.drawLine(QPointF(58, 19), QPointF(58, 22));
+    }
+}
+void DrawShootImages() {
+    const GunShape guns[] = {
+        {30, 24, true, false}, {14, 10, true, false}, {40, 26, false, true}, {4, 0, false, false}};
+    for (int i = 0; i < 4; ++i)
+        Save(
+            QString("shoot/gun_%1").arg(i + 1), 120, 60,
+            [&g = guns[i]](QPainter& p, QColor c) { GunSide(p, c, g); }, kText);
+}
+
 void DrawAll() {
     struct Glyph {
         const char* name;
@@ -341,6 +384,7 @@ void DrawAll() {
     Save("device/led_ring", 22, 22, LedRing, Qt::white);
     Save("device/key_changed", 10, 10, KeyChangedMark, kWarning);
     DrawSliderImages();
+    DrawShootImages();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/DeviceProfileUI.h"
+#include "panels/shoot/ShootControlUI.h"
 #include "ui/UIBuilder.h"
 
 namespace {
@@ -45,7 +46,6 @@ std::unique_ptr<CControlUI> MakeKindPage() {
 }
 
 constexpr std::string_view kPowerPanel = "MpDevicePowerUI";
-constexpr std::string_view kShootPanel = "ShootControlUI";
 constexpr std::string_view kMagicPanel = "MagicControlUI";
 constexpr std::string_view kVoicePanel = "Voice6533ControlUI";
 
@@ -72,7 +72,7 @@ const std::vector<ClassRow>& ClassRows() {
         {"CMacroControlUI", Make<CMacroControlUI>},
         {"CKeySetControlUI", Make<CKeySetControlUI>},
         {"CDeviceProfileUI", Make<CDeviceProfileUI>},
-        {"CShootControlUI", MakePanel<kShootPanel>},
+        {"CShootControlUI", Make<CShootControlUI>},
         {"CMagicControlUI", MakePanel<kMagicPanel>},
         {"CVoice6533ControlUI", MakePanel<kVoicePanel>},
         {"CTavrinUSBDevice", MakeBasePage},
@@ -113,7 +113,7 @@ const std::vector<TagRow>& TagRows() {
         {"MagicControl", MakePanel<kMagicPanel>, {}},
         {"Voice6533Control", MakePanel<kVoicePanel>, {}},
         {"KeySetControl", Make<CKeySetControlUI>, {}},
-        {"ShootControl", MakePanel<kShootPanel>, {}},
+        {"ShootControl", Make<CShootControlUI>, {}},
         {"DeviceProfileUI", {}, "XML\\CustomControlXML\\DeviceProfile.xml"},
         {"LightSetControlUI", {}, "XML\\CustomControlXML\\LightControl.xml"},
         {"Voice6533SetControlUI", {}, "XML\\CustomControlXML\\Voice6533Control.xml"},

@@ -42,12 +42,6 @@ std::array<MacroEvent, kShootEventsPerBullet> GroupEvents(const BulletGroup& gro
     }};
 }
 
-Json::Value ReadGunDocument(const std::string& path) {
-    Json::Value doc;
-    if (!ReadJsonFile(path, doc) || !IsMacroDocument(doc)) return Json::Value();
-    return doc;
-}
-
 }  // namespace
 
 std::string ShootFileName(int gun) {
@@ -75,11 +69,9 @@ bool WriteBulletGroup(Json::Value& doc, int bullet, const BulletGroup& group) {
     if (!doc.isObject()) doc = Json::Value(Json::objectValue);
     Json::Value& events = JsonArrayMember(doc, MacroKey::Events);
     const auto first = static_cast<Json::ArrayIndex>(bullet * kShootEventsPerBullet);
-    // Missing earlier events become still bullets rather than nulls, which would reach
-    // the device as zero bytes.
-    const auto still = GroupEvents(BulletGroup{});
-    for (Json::ArrayIndex i = events.size(); i < first; ++i)
-        events[i] = MacroEventToJson(still[i % kShootEventsPerBullet], DelayForm::Integer);
+    // Files written this way by earlier versions hold nulls before the group; the device
+    // takes them as zero events, so they are kept rather than made up.
+    if (events.size() < first) events.resize(first);
     const auto groupEvents = GroupEvents(group);
     for (Json::ArrayIndex i = 0; i < kShootEventsPerBullet; ++i)
         events[first + i] = MacroEventToJson(groupEvents[i], DelayForm::Integer);
@@ -88,7 +80,8 @@ bool WriteBulletGroup(Json::Value& doc, int bullet, const BulletGroup& group) {
 
 Json::Value StillShootDocument() {
     Json::Value doc(Json::objectValue);
-    WriteBulletGroup(doc, kShootBulletCount - 1, BulletGroup{});
+    for (int bullet = 0; bullet < kShootBulletCount; ++bullet)
+        WriteBulletGroup(doc, bullet, BulletGroup{});
     return doc;
 }
 
@@ -121,10 +114,10 @@ BulletGroup CShootFiles::ReadBullet(int gun, int bullet) const {
 
 bool CShootFiles::WriteBullet(int gun, int bullet, const BulletGroup& group) {
     if (!ValidGun(gun) || bullet < 0 || bullet >= kShootBulletCount) return false;
-    Json::Value doc = ReadGunDocument(GunFilePath(gun));
-    if (doc.isNull()) doc = ReadGunDocument(FactoryFilePath(gun));
-    if (doc.isNull()) doc = StillShootDocument();
-    return WriteBulletGroup(doc, bullet, group) && WriteJsonFile(GunFilePath(gun), doc);
+    const std::string path = GunFilePath(gun);
+    Json::Value doc;
+    const FileReadResult read = ReadJsonFileResult(path, doc);
+    return WriteBulletGroup(doc, bullet, group) && WriteJsonFileAfterRead(path, doc, read);
 }
 
 int CShootFiles::RestoreMissing() {

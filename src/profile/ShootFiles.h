@@ -40,9 +40,11 @@ std::string ShootFileName(int gun);
 
 // Bullet `bullet` of a parsed shoot document; missing or wrong-typed members read as 0.
 BulletGroup ReadBulletGroup(const Json::Value& doc, int bullet);
-// Sets events 6k..6k+5 of `doc`, clamping the values to what the device takes. Groups
-// before `bullet` that the document lacks are added as still bullets, so the document
-// always holds whole groups. False for a bullet outside 0..29.
+// Sets events 6k..6k+5 of `doc`, clamping the values to what the device takes, and
+// leaves every other event and member as it was. Events before the group that the
+// document lacks become JSON null (they read as still bullets and reach the device as
+// zero events); a document that is no object becomes one holding only "Events". False
+// for a bullet outside 0..29.
 bool WriteBulletGroup(Json::Value& doc, int bullet, const BulletGroup& group);
 // A complete document of 30 bullets that do not move.
 Json::Value StillShootDocument();
@@ -61,8 +63,8 @@ public:
     std::string FactoryFilePath(int gun) const;
 
     BulletGroup ReadBullet(int gun, int bullet) const;
-    // A gun whose file is missing or unusable starts from its factory file, or from a
-    // file of still bullets when that cannot be read either.
+    // Writes the group into the gun's file as WriteBulletGroup does; a file that is
+    // missing or holds no JSON object starts as an empty document.
     bool WriteBullet(int gun, int bullet, const BulletGroup& group);
 
     // Copies the factory file of every gun whose file is missing or not a shoot file.

@@ -118,27 +118,112 @@ TEST(BulletGroups, BadContentReadsAsZero) {
     EXPECT_EQ(ReadBulletGroup(StillShootDocument(), 30), BulletGroup{});
 }
 
-TEST_F(ShootFilesTest, WriteIntoMissingFileCreatesItWhole) {
-    CShootFiles files = Files();
-    ASSERT_TRUE(files.WriteBullet(1, 3, kPull));
-    const Json::Value doc = Read(Gun(1));
-    ASSERT_EQ(doc["Events"].size(), 180u);
-    for (const Json::Value& event : doc["Events"]) EXPECT_TRUE(event.isObject());
-    EXPECT_EQ(files.ReadBullet(1, 3), kPull);
-    EXPECT_EQ(files.ReadBullet(1, 0), BulletGroup{});
-    EXPECT_EQ(files.ReadBullet(1, 29), BulletGroup{});
-    EXPECT_FALSE(files.WriteBullet(4, 0, kPull));
+// Bullet 1 of kPull after six null events: what a write leaves in a file that held no
+// events before.
+const char* const kBulletOneEvents = R"(   "Events" : [
+      null,
+      null,
+      null,
+      null,
+      null,
+      null,
+      {
+         "Action" : "down",
+         "Button" : 1,
+         "Delay" : 10,
+         "Type" : 1
+      },
+      {
+         "Action" : "up",
+         "Button" : 1,
+         "Delay" : 0,
+         "Type" : 1
+      },
+      {
+         "Action" : "down",
+         "Button" : 3,
+         "Delay" : 5,
+         "Type" : 4
+      },
+      {
+         "Action" : "up",
+         "Button" : 9,
+         "Delay" : 85,
+         "Type" : 5
+      },
+      {
+         "Action" : "down",
+         "Button" : 0,
+         "Delay" : 0,
+         "Type" : 4
+      },
+      {
+         "Action" : "up",
+         "Button" : 0,
+         "Delay" : 0,
+         "Type" : 5
+      }
+   ])";
+
+// Neither the factory file nor made-up bullets fill what the file lacked: earlier events
+// are null, and members beside "Events" stay.
+TEST_F(ShootFilesTest, WriteIntoFileWithoutEventsAddsNullsBeforeTheGroup) {
+    struct Case {
+        const char* label;
+        const char* before;  // nullptr: no file
+        std::string after;
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, std::string("{\n") + kBulletOneEvents + "\n}\n\n"},
+        {"not json", "{ damaged", std::string("{\n") + kBulletOneEvents + "\n}\n\n"},
+        {"object without events", R"({"Name": "mine", "Version": 2})",
+         std::string("{\n") + kBulletOneEvents +
+             ",\n   \"Name\" : \"mine\",\n   \"Version\" : 2\n}\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(Gun(1));
+        if (c.before != nullptr) WriteText(Gun(1), c.before);
+        PutFactory(1, kPull);  // must not be used
+        CShootFiles files = Files();
+        ASSERT_TRUE(files.WriteBullet(1, 1, kPull));
+        EXPECT_EQ(ReadText(Gun(1)), c.after);
+        EXPECT_EQ(files.ReadBullet(1, 0), BulletGroup{});  // a null group is a still bullet
+        EXPECT_EQ(files.ReadBullet(1, 1), kPull);
+        EXPECT_EQ(files.ReadBullet(1, 29), BulletGroup{});
+    }
+    EXPECT_FALSE(Files().WriteBullet(4, 0, kPull));
     EXPECT_FALSE(fs::exists(m_root / "mouse" / "ShootData_4.Shoot"));
 }
 
-TEST_F(ShootFilesTest, WriteIntoMissingFileStartsFromTheFactoryFile) {
-    const BulletGroup factoryFirst{.horizontal = 1, .vertical = 4, .delay = 60};
-    PutFactory(2, factoryFirst);
+TEST_F(ShootFilesTest, NullGroupsDownloadAsZeroEvents) {
     CShootFiles files = Files();
     ASSERT_TRUE(files.WriteBullet(2, 3, kPull));
-    EXPECT_EQ(files.ReadBullet(2, 0), factoryFirst);
-    EXPECT_EQ(files.ReadBullet(2, 3), kPull);
-    EXPECT_EQ(Read(Gun(2))["Events"].size(), 180u);
+    const Json::Value doc = Read(Gun(2));
+    ASSERT_EQ(doc["Events"].size(), 24u);
+    for (Json::ArrayIndex i = 0; i < 18; ++i) EXPECT_TRUE(doc["Events"][i].isNull()) << i;
+    const auto image = files.BuildImage();
+    ASSERT_TRUE(image);
+    // Gun 2's block: its event count, then 18 zero events before the bullet.
+    const std::size_t block = (*image)[16 + 4] | (*image)[16 + 5] << 8;
+    EXPECT_EQ((*image)[block], 24);
+    const std::vector<std::uint8_t> zeros(18 * 4, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(image->begin() + static_cast<long>(block) + 4,
+                                        image->begin() + static_cast<long>(block) + 4 + 72),
+              zeros);
+    EXPECT_EQ(image->size(), 40u + 24u * 4u);
+}
+
+TEST_F(ShootFilesTest, WriteKeepsOtherEventsAndMembers) {
+    Json::Value doc = StillShootDocument();
+    doc["Name"] = "kept";
+    doc["Events"][40]["Delay"] = 11;
+    ASSERT_TRUE(WriteJsonFile(Gun(0).string(), doc));
+    ASSERT_TRUE(Files().WriteBullet(0, 3, kPull));
+    ASSERT_TRUE(WriteBulletGroup(doc, 3, kPull));
+    EXPECT_EQ(ReadText(Gun(0)), StyledJsonText(doc));
+    EXPECT_EQ(Read(Gun(0))["Name"], "kept");
+    EXPECT_EQ(Read(Gun(0))["Events"][40]["Delay"], 11);
 }
 
 TEST_F(ShootFilesTest, RestoreCopiesFactoryFilesOnlyWhereNeeded) {
@@ -211,7 +296,8 @@ TEST_F(ShootFilesTest, ImageReadsEveryGunFile) {
     const auto empty = files.BuildImage();
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->size(), 40u);
-    for (int gun = 0; gun < kShootGunCount; ++gun) ASSERT_TRUE(files.WriteBullet(gun, 0, kPull));
+    for (int gun = 0; gun < kShootGunCount; ++gun)
+        ASSERT_TRUE(WriteJsonFile(Gun(gun).string(), StillShootDocument()));
     const auto full = files.BuildImage();
     ASSERT_TRUE(full);
     EXPECT_EQ(full->size(), 2920u);

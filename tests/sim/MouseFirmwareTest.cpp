@@ -101,7 +101,8 @@ TEST(MouseFirmware, DecodesTheStateRecordWrittenToSlotZero) {
               "key table: 10 01 00 | 10 02 00 | 10 04 00 | 10 08 00 | 10 10 00 | 13 01 00 | "
               "13 02 00 | 11 01 00 | 11 ff 00 | 13 03 00 | a0 1b 00 | 16 90 01 | 12 01 00 | "
               "12 02 00 | 00 00 00 | 00 00 00\n"
-              "macros: none sent\n");
+              "macros: none sent\n"
+              "recoil: none sent\n");
     // Once when the listener is set, then once per chunk that changed something.
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.back(), firmware.State());
@@ -128,14 +129,16 @@ TEST(MouseFirmware, ShowsTheKeyTableAndTheMacrosTheHostSent) {
     EXPECT_TRUE(
         text.ends_with("macros: 2\n"
                        "macro 1: 2 events: down 10/04 +120 ms, up 10/04 +0 ms\n"
-                       "macro 2: 1 events: down 1/01 +5 ms\n"))
+                       "macro 2: 1 events: down 1/01 +5 ms\n"
+                       "recoil: none sent\n"))
         << text;
     // A shorter image later leaves the longer one's tail in memory; the header says where
     // it ends.
     const Bytes shorter =
         FromHex("aa 55 16 00 01 00 00 00 00 00 00 00 00 00 00 00 12 00 00 00 00 00");
     EXPECT_EQ(Write(firmware, Command::WriteMacroData, 0, shorter), Bytes({0x00}));
-    EXPECT_TRUE(FormatMouseState(firmware.State()).ends_with("macros: 1\nmacro 1: 0 events\n"));
+    EXPECT_TRUE(FormatMouseState(firmware.State())
+                    .ends_with("macros: 1\nmacro 1: 0 events\nrecoil: none sent\n"));
     EXPECT_EQ(FormatMacroImage(FromHex("00 11 22")), "macros: image not well formed\n");
 }
 
@@ -260,6 +263,33 @@ TEST(MouseFirmware, ShootImagesHoldFourGuns) {
         EXPECT_EQ(Write(firmware, Command::WriteShootData, 0, c.image), Bytes{c.status});
         EXPECT_EQ(firmware.Device().ShootImage().size(), c.status == 0x00 ? c.image.size() : 0u);
     }
+}
+
+TEST(MouseFirmware, ShowsTheRecoilPatternsTheHostSent) {
+    CMouseFirmware firmware;
+    // Gun 1: two bullets (left 3 down 9, 85 ms; right 0 up 4, 60 ms) and one event more;
+    // gun 2: a bullet of null events; guns 3 and 4 empty.
+    const Bytes image = FromHex(
+        "aa 55 74 00 04 00 00 00 00 00 00 00 00 00 00 00"
+        "18 00 50 00 6c 00 70 00"
+        "0d 00 00 00"
+        "0a 00 81 01 00 00 01 01 05 00 84 03 55 00 05 09 00 00 84 00 00 00 05 00"
+        "0a 00 81 01 00 00 01 01 05 00 04 00 3c 00 85 04 00 00 04 00 00 00 85 00"
+        "0a 00 81 01"
+        "06 00 00 00"
+        "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        "00 00 00 00 00 00 00 00");
+    ASSERT_EQ(image.size(), 0x74u);
+    EXPECT_EQ(Write(firmware, Command::WriteShootData, 0, image), Bytes({0x00, 0x00, 0x00}));
+    const std::string text = FormatMouseState(firmware.State());
+    EXPECT_TRUE(text.ends_with(
+        "macros: none sent\n"
+        "recoil: gun 1: 2 bullets and 1 events: left 3 down 9 +85 ms, right 0 up 4 +60 ms\n"
+        "recoil: gun 2: 1 bullets: right 0 down 0 +0 ms\n"
+        "recoil: gun 3: 0 bullets\n"
+        "recoil: gun 4: 0 bullets\n"))
+        << text;
+    EXPECT_EQ(FormatShootImage(FromHex("aa 55 10 00 03 00")), "recoil: image not well formed\n");
 }
 
 }  // namespace

@@ -295,7 +295,8 @@ TEST(SimProgram, StateShowsTheRecordTheHostWroteAndTheDpiButton) {
               "key table: 10 01 00 | 10 02 00 | 10 04 00 | 10 08 00 | 10 10 00 | 13 01 00 | "
               "13 02 00 | 11 01 00 | 11 ff 00 | 13 03 00 | a0 1b 00 | 16 90 01 | 12 01 00 | "
               "12 02 00 | 00 00 00 | 00 00 00\n"
-              "macros: none sent\n");
+              "macros: none sent\n"
+              "recoil: none sent\n");
 
     simulator.Signal(SIGUSR1);  // the DPI button: back to stage 1
     EXPECT_NE(WaitForState(bus.Path(), "active stage: 1").find("active stage: 1"),

@@ -11,6 +11,7 @@
 #include "panels/lighting/LightControlUI.h"
 #include "panels/macro/MacroControlUI.h"
 #include "panels/profile/DeviceProfileUI.h"
+#include "panels/shoot/ShootControlUI.h"
 #include "ui/UIContainer.h"
 #include "ui/UIOption.h"
 
@@ -60,8 +61,7 @@ void CMousePageUI::BuildPanels() {
     m_pictures = dynamic_cast<CTabLayoutUI*>(FindByName(PictureTabBody));
     m_pictureTabBar = dynamic_cast<CContainerUI*>(FindByName(PictureTabBar));
     BindPagePreviews();
-    // The lighting and key-assignment panels are reached through the base; the profile,
-    // macro and shoot panels look themselves up when they are built.
+    // Every panel works on the mouse; the base keeps the lighting and key panels too.
     SetLightPanel(FindByName("LightControlItem"));
     SetKeyPanel(FindByName("KeySetControlItem"));
     Mouse().TakeSelectedProfile();
@@ -70,6 +70,8 @@ void CMousePageUI::BuildPanels() {
     if (auto* macros = dynamic_cast<CMacroControlUI*>(FindByName("MacroControlItem")))
         macros->Attach(Mouse());
     if (auto* light = dynamic_cast<CLightControlUI*>(GetLightPanel())) light->Attach(Mouse());
+    if (auto* shoot = dynamic_cast<CShootControlUI*>(FindByName("ShootControlItem")))
+        shoot->Attach(Mouse());
     m_keyPanel = dynamic_cast<CKeySetControlUI*>(GetKeyPanel());
     if (m_keyPanel != nullptr) {
         m_keyPanel->Attach(Mouse());
