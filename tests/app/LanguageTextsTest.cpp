@@ -8,6 +8,8 @@
 
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
+#include "panels/lighting/LightControlUI.h"
+#include "profile/JsonFile.h"
 #include "ui/UIControlPrivate.h"
 
 namespace {
@@ -35,8 +37,8 @@ const char* const kLayouts[] = {
 // A key of the language files, or a word that looks like one ("closebtn_tip").
 bool LooksLikeAKey(const std::string& text) {
     static const std::regex key("[a-z][a-z0-9]*(_[a-zA-Z0-9.]+)+");
-    return !text.empty() &&
-           (CResourceManager::Instance().FindLanguageText(text).has_value() || std::regex_match(text, key));
+    return !text.empty() && (CResourceManager::Instance().FindLanguageText(text).has_value() ||
+                             std::regex_match(text, key));
 }
 
 TEST(LanguageTexts, NoShippedLayoutShowsALanguageKey) {
@@ -64,6 +66,29 @@ TEST(LanguageTexts, NoShippedLayoutShowsALanguageKey) {
         }
     }
     resources.LoadLanguage("lan_en.xml");
+    resources.SetResourcePath(oldPath);
+}
+
+// The effects of the shipped lighting data show in the chosen language, never as the
+// data file's English name.
+TEST(LanguageTexts, EveryBuiltInEffectHasItsNameInEachLanguage) {
+    Json::Value data;
+    ASSERT_TRUE(ReadJsonFile(ProgramFolder() + "DefaultData/default_light.json", data));
+    CResourceManager& resources = CResourceManager::Instance();
+    const std::string oldPath = resources.GetResourcePath();
+    resources.SetResourcePath(ProgramFolder() + "skin/");
+    ASSERT_TRUE(resources.LoadLanguage("lan_cn.xml"));
+    std::vector<std::string> untranslated;
+    for (const Json::Value& row : data["DefaultLightName"])
+        for (const Json::Value& effect : row) {
+            const std::string name = effect["LightName"].asString();
+            if (BuiltInModeText(name) == name) untranslated.push_back(name);
+        }
+    EXPECT_EQ(untranslated, std::vector<std::string>{});
+    ASSERT_TRUE(resources.LoadLanguage("lan_en.xml"));
+    EXPECT_EQ(BuiltInModeText("Wave ring"), "Wave ring");
+    EXPECT_EQ(BuiltInModeText("Four-colour blink"), "Four-colour blink");
+    EXPECT_EQ(BuiltInModeText("No such effect"), "No such effect");
     resources.SetResourcePath(oldPath);
 }
 

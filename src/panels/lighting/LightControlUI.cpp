@@ -1,5 +1,7 @@
 #include "panels/lighting/LightControlUI.h"
 
+#include "ui/UIResource.h"
+
 #include <memory>
 
 #include "controls/NumberedName.h"
@@ -142,9 +144,18 @@ int CLightControlUI::BuiltInModeCount() const {
 
 // ---- Showing and reading ----
 
+std::string BuiltInModeText(std::string_view name) {
+    std::string key = "light_mode_";
+    for (const char c : name) key += (c == ' ' || c == '-') ? '_' : c;
+    return CResourceManager::Instance().FindLanguageText(key).value_or(std::string(name));
+}
+
 void CLightControlUI::InitModes(std::span<const std::string> names, std::span<const int> visible,
                                 int brightnessMax, int speedMax) {
-    FillCombo(m_modes, names, visible);
+    std::vector<std::string> shown;
+    shown.reserve(names.size());
+    for (const std::string& name : names) shown.push_back(BuiltInModeText(name));
+    FillCombo(m_modes, shown, visible);
     if (m_brightness != nullptr) m_brightness->SetMaxValue(brightnessMax);
     if (m_speed != nullptr) m_speed->SetMaxValue(speedMax);
 }

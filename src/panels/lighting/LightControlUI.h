@@ -56,6 +56,10 @@ inline constexpr int kSameModeEntryCount = 2;
 
 enum class ColourComponent { Red, Green, Blue };
 
+// The shown name of a built-in effect: the language text of "light_mode_" + the data
+// file's name (blanks and hyphens as '_'), else that name as it is.
+std::string BuiltInModeText(std::string_view name);
+
 class CLightControlUI : public CHorizontalLayoutUI, public IRoutedPanel {
 public:
     std::string_view GetClass() const override;
