@@ -258,8 +258,12 @@ TEST_F(ProfilePanelTest, ResetAsksFirstThenWritesTheDefaultsToTheMouse) {
     profile["Device"][0]["Changed"] = 1;
     ASSERT_TRUE(WriteJsonFile(m_mouse->GetProfilePath(), profile));
 
+    // The key editor shows a button of the profile before the reset, and no more after.
+    m_mouse->SelectKey(1);
+    ASSERT_TRUE(Find("keyset_layout")->IsVisible());
     m_host.confirm = true;
     Click(Name::Reset);
+    EXPECT_FALSE(Find("keyset_layout")->IsVisible());
     // Without macros the download only reads the information block twice.
     EXPECT_EQ(SentCommands(),
               (std::vector<std::uint8_t>{0x01, 0x06, 0x06, 0x02, 0x03, 0x03, 0x01, 0x09, 0x02}));

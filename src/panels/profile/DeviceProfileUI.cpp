@@ -5,6 +5,7 @@
 #include "device/TavrinUSBDevice.h"
 #include "device/mouse/TavrinMouseDevice.h"
 #include "device/tables/DeviceKinds.h"
+#include "panels/keyset/KeySetControlUI.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -316,6 +317,10 @@ void CDeviceProfileUI::OnReset(IPanelHost* host) {
     SelectProfile(index);
     m_device->SetProfileText(GetSelectedUUID());
     WriteToDevice(true, host);
+    // The key editor showed a function of the profile as it was.
+    if (CControlUI* page = PageOf(*this))
+        if (auto* keys = FindNamed<CKeySetControlUI>(*page, "KeySetControlItem"))
+            keys->ShowEditor(false);
 }
 
 void CDeviceProfileUI::OnRename(IPanelHost* host) {
