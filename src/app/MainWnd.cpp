@@ -6,10 +6,12 @@
 #include <charconv>
 #include <string>
 
+#include "app/AboutWnd.h"
 #include "app/AppMessages.h"
 #include "app/ControlRegistry.h"
 #include "app/LanguageConfig.h"
 #include "app/MsgWnd.h"
+#include "app/SkinFrame.h"
 #include "device/TavrinUSBDevice.h"
 #include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
@@ -70,6 +72,10 @@ void CMainWnd::InitWindow() {
     DebugOutput("InitWindow");
     CResourceManager::Instance().SetTextQueryInterface(this);
     CResourceManager::Instance().LoadLanguage("lan_cn.xml");
+    m_skinReceiver = CSkinChangedReceiver([this](const SkinChangedParam& param) {
+        OnSkinChanged(param.colourFlag ? param.colour : 0, param.image);
+    });
+    if (const auto saved = ReadSkinChoice()) OnSkinChanged(saved->colour, saved->image);
     CPaintManagerUI& pm = GetPaintManager();
     m_closeBtn = pm.FindControl("closebtn");
     m_maxBtn = pm.FindControl("maxbtn");
@@ -261,7 +267,17 @@ void CMainWnd::OpenAboutWindow() {
     m_aboutWnd = kNoWindow;
 }
 
+std::unique_ptr<WindowImplBase> CMainWnd::MakeAboutWindow() {
+    return std::make_unique<CAboutWnd>();
+}
+
+void CMainWnd::OpenSkinWindow(UIPoint anchor) {
+    m_skinFrame = std::make_unique<CSkinFrame>();
+    if (!m_skinFrame->Open(GetHWND(), anchor)) m_skinFrame.reset();
+}
+
 void CMainWnd::CloseChildWindows() {
+    if (m_skinFrame && m_skinFrame->IsCreated()) m_skinFrame->Close(0);
     if (m_settingsWnd != kNoWindow) ::SendMessage(m_settingsWnd, Msg::Close, 0, 0);
     if (m_aboutWnd != kNoWindow) ::SendMessage(m_aboutWnd, Msg::Close, 0, 0);
 }

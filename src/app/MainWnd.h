@@ -18,12 +18,14 @@
 #include "app/DeviceSelector.h"
 #include "app/MainWndRouting.h"
 #include "app/MainWndThreads.h"
+#include "app/SkinChanged.h"
 #include "device/light/SyncLightEffect.h"
 #include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
 
 class CMenuWnd;
+class CSkinFrame;
 class CTrayIcon;
 class CDevicePageUI;
 class CTavrinUSBDevice;
@@ -128,6 +130,8 @@ public:
     CTavrinUSBDevice* CurrentDevice() const;
     CDevicePageUI* CurrentPage() const;
     WindowHandle SettingsWindow() const { return m_settingsWnd; }
+    // The skin window opened last; null before the first.
+    CSkinFrame* SkinWindow() const { return m_skinFrame.get(); }
 
 protected:
     // The settings, about and skin windows, made elsewhere. The defaults make none, so their
@@ -136,8 +140,8 @@ protected:
     virtual std::unique_ptr<WindowImplBase> MakeSettingsWindow(const SettingsWindowContext&) {
         return nullptr;
     }
-    virtual std::unique_ptr<WindowImplBase> MakeAboutWindow() { return nullptr; }
-    virtual void OpenSkinWindow(UIPoint /*anchor*/) {}
+    virtual std::unique_ptr<WindowImplBase> MakeAboutWindow();
+    virtual void OpenSkinWindow(UIPoint anchor);
     // Installs (or removes) the global input hook for key capture (message 1054).
     virtual void InstallInputHook(bool install);
     // The update list with the versions of the attached devices; UI thread.
@@ -222,4 +226,6 @@ private:
     bool m_fitted = false;
     bool m_selectorEnabled = true;
     CSyncLightEffect m_syncLight;
+    std::unique_ptr<CSkinFrame> m_skinFrame;  // the last one opened; it closes itself
+    CSkinChangedReceiver m_skinReceiver;
 };

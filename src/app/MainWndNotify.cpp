@@ -9,6 +9,7 @@
 
 #include <json/value.h>
 
+#include "app/AboutWnd.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
 #include "app/MsgWnd.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-// The maker's home page, opened by "net_btn".
-constexpr const char* kMakerHomePage = "https://www.tolmi.com/";
 constexpr const char* kMacroActionMenuLayout = "XML\\Menus\\macro_action_menu.xml";
 
 constexpr int kFunctionPageLighting = 1;
@@ -94,7 +93,7 @@ void CMainWnd::Dispatch(const RouteHit& hit, TNotifyUI* notify, const MenuCmd* m
         case Route::Nothing:
             break;
         case Route::OpenHomePage:
-            ShellOpen(kMakerHomePage);
+            OpenMakerHomePage();
             break;
         case Route::CloseToTray:
             CloseToTray();

@@ -18,6 +18,8 @@ namespace {
 const char* const kLayouts[] = {
     "main.xml",
     "msg.xml",
+    "AboutWnd.xml",
+    "skin.xml",
     "XML/CustomControlXML/DeviceOption.xml",
     "XML/CustomControlXML/MpDevicePower.xml",
     "XML/CustomControlXML/DeviceProfile.xml",
