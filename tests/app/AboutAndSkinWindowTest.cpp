@@ -60,8 +60,9 @@ protected:
     }
     void TearDown() override {
         SetFileDialogScript({});
-        if (m_window && m_window->IsCreated())
+        if (m_window && m_window->IsCreated()) {
             EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
+        }
         m_window.reset();
         CResourceManager::Instance().Release();
     }
