@@ -62,7 +62,9 @@ std::optional<std::string> WithoutQuery(const std::string& url) {
     return UrlPart(handle.get(), CURLUPART_URL);
 }
 
-bool IsStopped(const CManualResetEvent* stop) { return stop != nullptr && stop->IsSet(); }
+bool IsStopped(const CManualResetEvent* stop) {
+    return stop != nullptr && stop->IsSet();
+}
 
 int OnTransferInfo(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return IsStopped(static_cast<const CManualResetEvent*>(stop)) ? 1 : 0;
@@ -167,8 +169,7 @@ struct DownloadSink {
 
 bool AnnouncesOtherLength(CURL* h, std::int64_t total) {
     curl_off_t length = -1;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
-        return false;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return false;
     return length >= 0 && length != total;
 }
 
@@ -206,7 +207,9 @@ CurlList NoCacheHeaders() {
     return list;
 }
 
-bool IsSuccessCode(long code) { return code >= 200 && code < 300; }
+bool IsSuccessCode(long code) {
+    return code >= 200 && code < 300;
+}
 
 // The HEAD's Content-Length, or nothing when absent, invalid or not a success.
 std::optional<std::int64_t> AnnouncedLength(const std::string& url, curl_slist* headers,
@@ -252,6 +255,13 @@ DownloadResult Fail(DownloadResult result, DownloadOutcome outcome,
 
 }  // namespace
 
+CHttpLibrary::CHttpLibrary() {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+}
+CHttpLibrary::~CHttpLibrary() {
+    curl_global_cleanup();
+}
+
 std::optional<UrlParts> SplitUrl(const std::string& url) {
     if (url.empty()) return std::nullopt;
     CurlUrl handle = ParseUrl(url);
@@ -268,8 +278,7 @@ std::optional<UrlParts> SplitUrl(const std::string& url) {
 
 bool IsLoopbackHost(std::string_view host) {
     const std::string lower = Lower(host);
-    return lower == "localhost" || lower == "[::1]" || lower == "::1" ||
-           lower.starts_with("127.");
+    return lower == "localhost" || lower == "[::1]" || lower == "::1" || lower.starts_with("127.");
 }
 
 bool IsUrlAllowed(const std::string& url, const HttpPolicy& policy) {
@@ -280,8 +289,7 @@ bool IsUrlAllowed(const std::string& url, const HttpPolicy& policy) {
 }
 
 int HttpRequest(std::string_view verb, const std::string& url, std::string_view body,
-                std::string& response, const HttpPolicy& policy,
-                const CManualResetEvent* stop) {
+                std::string& response, const HttpPolicy& policy, const CManualResetEvent* stop) {
     response.clear();
     if (!IsKnownVerb(verb) || !IsUrlAllowed(url, policy)) return -1;
     ResponseSink sink{&response};
@@ -312,8 +320,7 @@ DownloadResult DownloadFile(const std::string& url, const std::string& file,
         return Fail(result, DownloadOutcome::Refused, progress);
     CurlList headers = NoCacheHeaders();
     if (!headers) return Fail(result, DownloadOutcome::Refused, progress);
-    const std::optional<std::int64_t> total =
-        AnnouncedLength(*target, headers.get(), policy, stop);
+    const std::optional<std::int64_t> total = AnnouncedLength(*target, headers.get(), policy, stop);
     if (!total) return Fail(result, DownloadOutcome::NoLength, progress);
     result.announced = *total;
 

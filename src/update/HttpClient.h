@@ -18,6 +18,15 @@ inline constexpr std::size_t kMaxHostLength = 259;
 inline constexpr std::size_t kMaxPathLength = 1299;
 inline constexpr const char* kNoLinkServerText = "NO_LINK_SERVER";
 
+// Holds libcurl's process-wide set-up; one in main, before any thread asks.
+class CHttpLibrary {
+public:
+    CHttpLibrary();
+    ~CHttpLibrary();
+    CHttpLibrary(const CHttpLibrary&) = delete;
+    CHttpLibrary& operator=(const CHttpLibrary&) = delete;
+};
+
 // Where requests may go and whom to trust. Plain http is accepted only towards a
 // loopback host and only when the configured server itself is such a host.
 struct HttpPolicy {

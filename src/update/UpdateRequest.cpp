@@ -133,9 +133,9 @@ UpdateInfo RequestUpdateInfo(const UpdateServer& server, const std::string& appK
                              bool hex, const CManualResetEvent* stop) {
     UpdateInfo info;
     std::string answer;
-    const int received = HttpRequest(kPostVerb, server.base + kUpdatesPath,
-                                     UpdateRequestBody(appKey, version, hex), answer,
-                                     server.policy, stop);
+    const int received =
+        HttpRequest(kPostVerb, server.base + kUpdatesPath, UpdateRequestBody(appKey, version, hex),
+                    answer, server.policy, stop);
     if (received < 0) return info;
     if (received == 0) info.name = answer;
     ReadUpdateAnswer(answer, version, hex, info);

@@ -121,8 +121,7 @@ std::string OkResponse(const std::string& body, long long length, bool withLengt
     return head + "\r\n" + body;
 }
 
-CTestHttpServer::CTestHttpServer(Mode mode, const CTestCertificates* certificates)
-    : m_mode(mode) {
+CTestHttpServer::CTestHttpServer(Mode mode, const CTestCertificates* certificates) : m_mode(mode) {
     std::signal(SIGPIPE, SIG_IGN);  // a client that hangs up must not end the test
     if (mode != Mode::Plain) {
         const CTestCertificates::Impl& keys = certificates->Keys();
@@ -152,8 +151,8 @@ CTestHttpServer::~CTestHttpServer() {
 }
 
 std::string CTestHttpServer::Origin() const {
-    return std::string(m_mode == Mode::Plain ? "http" : "https") + "://127.0.0.1:" +
-           std::to_string(m_port);
+    return std::string(m_mode == Mode::Plain ? "http" : "https") +
+           "://127.0.0.1:" + std::to_string(m_port);
 }
 
 void CTestHttpServer::Queue(CannedResponse response) {

@@ -28,7 +28,7 @@ private:
 };
 
 struct CannedResponse {
-    std::string bytes;  // the whole response, status line to body
+    std::string bytes;                           // the whole response, status line to body
     std::size_t closeAfter = std::string::npos;  // bytes sent before the server hangs up
 };
 struct ReceivedRequest {
