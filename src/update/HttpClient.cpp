@@ -161,6 +161,7 @@ struct DownloadSink {
     CURL* handle = nullptr;
     FILE* file = nullptr;
     const DownloadProgress* progress = nullptr;
+    const CManualResetEvent* stop = nullptr;
     std::int64_t total = 0;
     std::int64_t received = 0;
     bool lengthChanged = false;
@@ -176,6 +177,7 @@ bool AnnouncesOtherLength(CURL* h, std::int64_t total) {
 size_t OnDownloadBytes(char* data, size_t size, size_t count, void* context) {
     auto* sink = static_cast<DownloadSink*>(context);
     const size_t bytes = size * count;
+    if (IsStopped(sink->stop)) return 0;
     if (AnnouncesOtherLength(sink->handle, sink->total) ||
         static_cast<std::int64_t>(bytes) > sink->total - sink->received) {
         sink->lengthChanged = true;
@@ -331,7 +333,7 @@ DownloadResult DownloadFile(const std::string& url, const std::string& file,
     if (!easy) return Fail(result, DownloadOutcome::Refused, progress);
     SetDownloadOptions(easy.get(), headers.get());
     curl_easy_setopt(easy.get(), CURLOPT_BUFFERSIZE, kDownloadChunkBytes);
-    DownloadSink sink{easy.get(), out.get(), &progress, *total};
+    DownloadSink sink{easy.get(), out.get(), &progress, stop, *total};
     curl_easy_setopt(easy.get(), CURLOPT_WRITEFUNCTION, &OnDownloadBytes);
     curl_easy_setopt(easy.get(), CURLOPT_WRITEDATA, &sink);
     const CURLcode rc = curl_easy_perform(easy.get());

@@ -202,6 +202,9 @@ TEST_F(HttpClientTest, AFailedDownloadReportsTotalZeroAndKeepsTheOldFile) {
         {"GET announces more",
          {{HeadAnswer(kFileSize)}, {OkResponse(longer)}},
          DownloadOutcome::LengthChanged},
+        {"GET announces less",
+         {{HeadAnswer(kFileSize)}, {OkResponse(data.substr(0, 1000))}},
+         DownloadOutcome::LengthChanged},
         {"GET sends more without a length",
          {{HeadAnswer(kFileSize)}, {OkResponse(longer, -1, false)}},
          DownloadOutcome::LengthChanged},
@@ -226,6 +229,35 @@ TEST_F(HttpClientTest, AFailedDownloadReportsTotalZeroAndKeepsTheOldFile) {
         EXPECT_EQ(ReadText(file), "old");
         EXPECT_FALSE(std::filesystem::exists(file + ".part"));
     }
+}
+
+TEST_F(HttpClientTest, AStopDuringADownloadEndsItAndKeepsTheOldFile) {
+    CTestHttpServer server(CTestHttpServer::Mode::TrustedTls, &m_certificates);
+    server.Queue({HeadAnswer(kFileSize)});
+    server.Queue({OkResponse(Payload(kFileSize))});
+    const std::string file = m_folder.Write("setup.bin", "old");
+    CManualResetEvent stop;
+    std::vector<double> totals;
+    const DownloadResult result = DownloadFile(
+        server.Origin() + "/setup.bin", file,
+        [&](double total, double) {
+            totals.push_back(total);
+            stop.Set();
+        },
+        m_policy, &stop);
+    EXPECT_EQ(result.outcome, DownloadOutcome::Stopped);
+    EXPECT_LT(result.received, kFileSize);
+    EXPECT_EQ(totals.back(), 0.0);
+    EXPECT_EQ(ReadText(file), "old");
+}
+
+TEST_F(HttpClientTest, TheFirstAttemptGoesDirectEvenWithAProxyInTheEnvironment) {
+    const std::string deadProxy = "http://127.0.0.1:" + std::to_string(UnusedPort());
+    const CScopedEnv proxy("https_proxy", deadProxy.c_str());
+    CTestHttpServer server(CTestHttpServer::Mode::TrustedTls, &m_certificates);
+    server.Queue({OkResponse(R"({"version":"0107"})")});
+    const UpdateInfo info = RequestUpdateInfo(ServerAt(server.Origin()), kKey, 0x0107, true);
+    EXPECT_EQ(info.status, kUpdateInfoCurrent);
 }
 
 TEST_F(HttpClientTest, ARefusedDownloadSendsNothing) {
