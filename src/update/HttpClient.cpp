@@ -148,7 +148,8 @@ CURLcode SendOnce(const std::string& url, std::string_view verb, std::string_vie
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     if (direct) curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+    // A null body would make libcurl read the body from stdin.
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.empty() ? "" : body.data());
     if (Lower(verb) == "get") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "GET");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnResponseBytes);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
