@@ -272,6 +272,7 @@ TEST_F(HttpClientTest, ARefusedDownloadSendsNothing) {
     const Case cases[] = {
         {plain.Origin() + "/setup.bin", m_folder / "a.bin", DownloadOutcome::Refused},
         {"file:///etc/hostname", m_folder / "a.bin", DownloadOutcome::Refused},
+        {R"(\\server\share\setup.bin)", m_folder / "a.bin", DownloadOutcome::Refused},
         {"https://" + std::string(2000, 'h') + "/setup.bin", m_folder / "a.bin",
          DownloadOutcome::Refused},
         {tls.Origin() + "/setup.bin", m_folder / "missing/a.bin", DownloadOutcome::FileError},
