@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config clang
     qt6-base-dev qt6-qpa-plugins
-    libjsoncpp-dev libcurl4-openssl-dev libudev-dev
+    libjsoncpp-dev libcurl4-openssl-dev libssl-dev libudev-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wqy-microhei fonts-dejavu-core xvfb xauth
 )

@@ -28,6 +28,7 @@
 #include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
+#include "update/HttpClient.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
     if (screenshot) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     std::setlocale(LC_ALL, "");
     std::signal(SIGPIPE, SIG_IGN);
+    const CHttpLibrary http;  // set up before any update thread asks
 
     RegisterMessages();
     // A screenshot run stands beside a running instance instead of raising it.
