@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "MouseWindowFixture.h"
 #include "ShippedSkin.h"
 #include "app/MainWnd.h"
 #include "device/mouse/TavrinMouseDevice.h"
@@ -32,7 +33,7 @@ constexpr int kForwardButton = 3;
 constexpr std::size_t kMiddleSlot = 2;  // where the simulated mouse keeps each button
 constexpr std::size_t kForwardSlot = 4;
 
-class ButtonsAndMacrosWindowTest : public ::testing::Test {
+class ButtonsAndMacrosWindowTest : public MouseWindowFixture {
 protected:
     void SetUp() override {
         SetKeyCaptureFactory([this] {
@@ -40,42 +41,18 @@ protected:
             m_keys = capture.get();
             return capture;
         });
-        RegisterProgramMessages();
-        CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
-        ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
-        m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
-        const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
-        ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
-        m_plug = PlugFirmwareMouse(*m_bus, m_firmware, "mouse");
-        ASSERT_TRUE(m_plug.has_value());
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
-        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
-        ASSERT_NE(m_mouse, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->HasKeyTable(); }));
+        MouseWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_NE(m_keys, nullptr);
         auto* macros = Find<CMacroControlUI>("MacroControlItem");
         ASSERT_NE(macros, nullptr);
         macros->SetClock([this] { return m_now; });
     }
     void TearDown() override {
-        if (m_window && m_window->IsCreated()) {
-            EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
-        }
-        m_window.reset();
-        m_bus.reset();
+        CloseWindow();
         SetKeyCaptureFactory({});
-        CResourceManager::Instance().Release();
     }
 
-    template <class T = CControlUI>
-    T* Find(std::string_view name) {
-        CControlUI* page = m_window->CurrentPage();
-        return page == nullptr
-                   ? nullptr
-                   : dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
-    }
     // As the user does it: the notifications go through the window's routing.
     void ShowTab(std::string_view tab) { Find<COptionUI>(tab)->Selected(true, true); }
     void Click(std::string_view name) { ASSERT_TRUE(Find(name)->Activate()) << name; }
@@ -109,16 +86,6 @@ protected:
         return store.Events(0);
     }
 
-    CTempFolder m_root;
-    CScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_root.Path() + "/run"};
-    CScopedEnv m_config{"XDG_CONFIG_HOME", m_root.Path() + "/config"};
-    CScopedEnv m_data{"XDG_DATA_HOME", m_root.Path() + "/data"};
-    CScopedEnv m_vhid{"TOLMI_VHID_DIR", m_root.Path() + "/vhid"};
-    std::unique_ptr<CVirtualBusServer> m_bus;
-    CMouseFirmware m_firmware;
-    std::optional<PluggedMouse> m_plug;
-    std::unique_ptr<CMainWnd> m_window;
-    CTavrinMouseDevice* m_mouse = nullptr;
     CInjectedKeyCapture* m_keys = nullptr;  // owned by the window's hook
     std::uint32_t m_now = 0;
 };

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "MouseWindowFixture.h"
 #include "ShippedSkin.h"
 #include "app/MainWnd.h"
 #include "device/channel/ProtocolTable.h"
@@ -39,23 +40,11 @@ std::string Hex(const KeyAssignment& a) {
     return text;
 }
 
-class KeySetPanelTest : public ::testing::Test {
+class KeySetPanelTest : public MouseWindowFixture {
 protected:
     void SetUp() override {
-        RegisterProgramMessages();
-        CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
-        ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
-        m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
-        const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
-        ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
-        ASSERT_TRUE(PlugFirmwareMouse(*m_bus, m_firmware, "mouse").has_value());
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
-        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
-        ASSERT_NE(m_mouse, nullptr);
-        // Opened 500 ms after it attached: it then has its key table and key records.
-        ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->HasKeyTable(); }));
+        MouseWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_GT(m_mouse->KeyRecords().size(), static_cast<std::size_t>(kRightButton));
 
         // What the page does once it is built, and when the model selects a key.
@@ -70,21 +59,9 @@ protected:
         m_window->GetPaintManager().UpdateLayout();
         m_firmware.Device().ClearReceived();
     }
-    void TearDown() override {
-        if (m_window && m_window->IsCreated()) {
-            EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
-        }
-        m_window.reset();
-        m_bus.reset();
-        CResourceManager::Instance().Release();
-    }
+    void TearDown() override { CloseWindow(); }
 
 public:  // the steps of a table act through these
-    template <class T = CControlUI>
-    T* Find(std::string_view name) {
-        CControlUI* page = m_window->CurrentPage();
-        return dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
-    }
     // As the user picks an item, types into an edit and leaves it, or clicks.
     void Choose(std::string_view combo, int item) {
         ASSERT_TRUE(Find<CComboUI>(combo)->SelectItem(item, false, true)) << combo;
@@ -116,15 +93,6 @@ protected:
     int ShownPage() { return Find<CTabLayoutUI>(Name::FunctionTabs)->GetCurSel(); }
     int Selected(std::string_view combo) { return Find<CComboUI>(combo)->GetCurSel(); }
 
-    CTempFolder m_root;
-    CScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_root.Path() + "/run"};
-    CScopedEnv m_config{"XDG_CONFIG_HOME", m_root.Path() + "/config"};
-    CScopedEnv m_data{"XDG_DATA_HOME", m_root.Path() + "/data"};
-    CScopedEnv m_vhid{"TOLMI_VHID_DIR", m_root.Path() + "/vhid"};
-    std::unique_ptr<CVirtualBusServer> m_bus;
-    CMouseFirmware m_firmware;
-    std::unique_ptr<CMainWnd> m_window;
-    CTavrinMouseDevice* m_mouse = nullptr;
     CKeySetControlUI* m_panel = nullptr;
 };
 

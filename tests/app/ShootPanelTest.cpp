@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "MouseWindowFixture.h"
 #include "ShippedSkin.h"
 #include "app/FileDialogs.h"
 #include "app/MainWnd.h"
@@ -31,22 +32,11 @@ namespace fs = std::filesystem;
 namespace Name = ShootPanelName;
 using Bytes = std::vector<std::uint8_t>;
 
-class ShootPanelTest : public ::testing::Test {
+class ShootPanelTest : public MouseWindowFixture {
 protected:
     void SetUp() override {
-        RegisterProgramMessages();
-        CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
-        ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
-        m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
-        const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
-        ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
-        ASSERT_TRUE(PlugFirmwareMouse(*m_bus, m_firmware, "mouse").has_value());
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
-        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
-        ASSERT_NE(m_mouse, nullptr);
-        ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->HasKeyTable(); }));
+        MouseWindowFixture::SetUp();
+        if (HasFatalFailure()) return;
         m_panel = Find<CShootControlUI>("ShootControlItem");
         ASSERT_NE(m_panel, nullptr);
         Find<COptionUI>("cursor_Op_tab")->Selected(true, true);
@@ -64,19 +54,9 @@ protected:
     void TearDown() override {
         SetFileDialogScript({});
         SetMessageBoxScript({});
-        if (m_window && m_window->IsCreated()) {
-            EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
-        }
-        m_window.reset();
-        m_bus.reset();
-        CResourceManager::Instance().Release();
+        CloseWindow();
     }
 
-    template <class T = CControlUI>
-    T* Find(std::string_view name) {
-        CControlUI* page = m_window->CurrentPage();
-        return dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
-    }
     // As the user does it: the controls send their notifications to the window.
     bool Click(std::string_view name) { return Find(name)->Activate(); }
     void TypeInto(std::string_view edit, const char* text) {
@@ -102,15 +82,6 @@ protected:
         return commands;
     }
 
-    CTempFolder m_root;
-    CScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_root.Path() + "/run"};
-    CScopedEnv m_config{"XDG_CONFIG_HOME", m_root.Path() + "/config"};
-    CScopedEnv m_data{"XDG_DATA_HOME", m_root.Path() + "/data"};
-    CScopedEnv m_vhid{"TOLMI_VHID_DIR", m_root.Path() + "/vhid"};
-    std::unique_ptr<CVirtualBusServer> m_bus;
-    CMouseFirmware m_firmware;
-    std::unique_ptr<CMainWnd> m_window;
-    CTavrinMouseDevice* m_mouse = nullptr;
     CShootControlUI* m_panel = nullptr;
     std::vector<std::string> m_told;
     std::vector<std::string> m_filters;
