@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/DeviceOptionUI.h"
+#include "app/UpdateInfoListItemUI.h"
 #include "controls/CircleProgressUI.h"
 #include "controls/DeviceKeyButtonUI.h"
 #include "controls/HostControls.h"
@@ -65,6 +66,8 @@ const std::vector<ClassRow>& ClassRows() {
         {"CDeviceOptionUI", Make<CDeviceOptionUI>},
         {"CMpDevicePowerUI", MakePanel<kPowerPanel>},
         {"CComboEditContainerElementUI", Make<CComboEditContainerElementUI>},
+        {"CUpdateInfoListItemUI", Make<CUpdateInfoListItemUI>},
+        {"CCloudShareListItemUI", Make<CCloudShareListItemUI>},
         {"CHandImgButtonUI", Make<CHandImgButtonUI>},
         {"CHandImgSelectButtonUI", Make<CHandImgSelectButtonUI>},
         {"CRedioMacroButtonUI", Make<CRedioMacroButtonUI>},
@@ -108,6 +111,8 @@ const std::vector<TagRow>& TagRows() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>, {}},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>, {}},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>, {}},
+        {"UpdateInfoListItem", Make<CUpdateInfoListItemUI>, {}},
+        {"CloudShareListItem", Make<CCloudShareListItemUI>, {}},
         {"DeviceProfile", Make<CDeviceProfileUI>, {}},
         {"LightControl", Make<CLightControlUI>, {}},
         {"MagicControl", MakePanel<kMagicPanel>, {}},

@@ -29,7 +29,7 @@ protected:
 
 TEST_F(ControlRegistryTest, EveryFactoryRowCreatesItsClass) {
     const auto& names = RegisteredControlClassNames();
-    ASSERT_EQ(names.size(), 20u);
+    ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(names.front(), "CCircleProgressUI");
     EXPECT_EQ(names.back(), "CTavrinVE6533Device");
     for (std::string_view name : names) {
