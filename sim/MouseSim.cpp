@@ -17,6 +17,7 @@ VirtualInterface MouseInterface(const std::string& name) {
     iface.vendorId = kMouseVendorId;
     iface.productId = kMouseProductId;
     iface.interfaceNumber = 1;
+    iface.version = kMouseFirmwareVersion;
     return iface;
 }
 

@@ -10,6 +10,7 @@
 
 inline constexpr std::uint16_t kMouseVendorId = 0x0C45;
 inline constexpr std::uint16_t kMouseProductId = 0x6656;
+inline constexpr std::uint16_t kMouseFirmwareVersion = 0x0107;
 
 // The information fields the mouse uses, as the plain model reports them.
 inline constexpr std::uint8_t kSimMouseKeySlots = 16;

@@ -75,6 +75,7 @@ Json::Value Describe(const VirtualInterface& iface, const std::string& socketNam
     value["input_report_length"] = iface.inputReportLength;
     value["output_report_length"] = iface.outputReportLength;
     value["report_descriptor"] = UpperHex(iface.reportDescriptor);
+    if (iface.version != 0) value["version"] = iface.version;
     value["socket"] = socketName;
     value["plug"] = NewPlugSerial();
     return value;

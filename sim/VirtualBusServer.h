@@ -28,6 +28,7 @@ struct VirtualInterface : HidInterfaceId {
     std::string name;                     // of NAME.json and the socket
     std::uint16_t inputReportLength = 0;  // with the report id byte
     std::uint16_t outputReportLength = 0;
+    std::uint16_t version = 0;  // the device's release number (bcdDevice)
     std::vector<std::uint8_t> reportDescriptor;
 
     // The base's == would ignore the name and the reports; compare the fields that count.

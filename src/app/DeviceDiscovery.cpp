@@ -239,12 +239,14 @@ std::vector<std::size_t> CSlotList::ConnectedSlots() const {
     return connected;
 }
 
-void CSlotList::Connect(std::size_t index, const std::string& path, const std::string& plugId) {
+void CSlotList::Connect(std::size_t index, const std::string& path, const std::string& plugId,
+                        std::uint16_t version) {
     std::lock_guard lock(m_mutex);
     if (index >= m_slots.size()) return;
     m_slots[index].connected = true;
     m_slots[index].path = path;
     m_slots[index].plugId = plugId;
+    m_slots[index].version = version;
 }
 
 void CSlotList::Free(std::size_t index) {
@@ -253,6 +255,7 @@ void CSlotList::Free(std::size_t index) {
     m_slots[index].connected = false;
     m_slots[index].path.clear();
     m_slots[index].plugId.clear();
+    m_slots[index].version = 0;
 }
 
 // ---- CGoneReports ----
@@ -367,6 +370,7 @@ bool CDeviceDiscovery::ProbeArrivals(const CManualResetEvent& stop, const Listin
             }
             const HidInterfaceId probe = scratch.Identity();
             const std::string plugId = scratch.PlugId();
+            const std::uint16_t version = scratch.Attributes().version;
             scratch.CloseInterface();
             // Plugged in again since the listing: the next look sees the new plug.
             if (!plugId.empty() && !found.plugId.empty() && plugId != found.plugId) {
@@ -375,7 +379,7 @@ bool CDeviceDiscovery::ProbeArrivals(const CManualResetEvent& stop, const Listin
             }
             const int slot = m_slots->FindFree(probe);
             if (slot < 0) continue;
-            m_slots->Connect(static_cast<std::size_t>(slot), found.path, found.plugId);
+            m_slots->Connect(static_cast<std::size_t>(slot), found.path, found.plugId, version);
             SendMessage(m_window, AppMsg::DeviceArrived, static_cast<WPARAM>(slot), 0, &stop);
         }
     }

@@ -31,6 +31,7 @@ struct DeviceSlot {
     bool connected = false;
     std::string path;    // the interface's path while connected
     std::string plugId;  // the plug found at that path (HidPluggedInterface)
+    std::uint16_t version = 0;  // the device's release number while connected
     bool IsFree() const { return !connected && path.empty(); }
 };
 
@@ -49,7 +50,8 @@ public:
     // when none.
     int FindFree(const HidInterfaceId& probe) const;
     std::vector<std::size_t> ConnectedSlots() const;
-    void Connect(std::size_t index, const std::string& path, const std::string& plugId = {});
+    void Connect(std::size_t index, const std::string& path, const std::string& plugId = {},
+                 std::uint16_t version = 0);
     void Free(std::size_t index);
 
 private:

@@ -26,6 +26,7 @@ DeviceIdentity IdentityOf(const DeviceSlot& slot) {
     DeviceIdentity identity = DeviceIdentity::FromRow(slot.row);
     identity.connected = slot.connected ? 1 : 0;
     identity.path = slot.path;
+    identity.version = slot.version;
     return identity;
 }
 

@@ -8,15 +8,20 @@
 
 #include "app/AboutWnd.h"
 #include "app/AppMessages.h"
+#include "app/CommandLine.h"
 #include "app/ControlRegistry.h"
+#include "app/DeviceOptionUI.h"
 #include "app/LanguageConfig.h"
 #include "app/MsgWnd.h"
+#include "app/SetWnd.h"
 #include "app/SkinFrame.h"
 #include "device/TavrinUSBDevice.h"
 #include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
 #include "ui/UILib.h"
 #include "ui/UIScreen.h"
+#include "update/UpdateBackend.h"
+#include "update/UpdateRequest.h"
 
 namespace {
 
@@ -117,7 +122,10 @@ void CMainWnd::OnWindowInit() {
 
 void CMainWnd::StartThreads() {
     m_threads.Start(kDiscoverySlot, m_selector.DiscoveryThreadBody(m_options.discovery));
-    m_threads.Start(kUpdateSlot, UpdateThreadBody(GetHWND(), m_options.updateService));
+    std::shared_ptr<IUpdateService> service = m_options.updateService;
+    if (!service)
+        service = std::make_shared<CServerUpdateService>(ReadUpdateServer(CSettingsStore()));
+    m_threads.Start(kUpdateSlot, UpdateThreadBody(GetHWND(), std::move(service)));
     m_threads.Start(kSyncLightSlot, MakeSyncLightThreadBody());
 }
 
@@ -234,6 +242,7 @@ void CMainWnd::ApplyLanguage(int index) {
 
 void CMainWnd::OpenSettingsWindow(bool centred) {
     if (m_settingsWnd != kNoWindow) return;
+    m_updateList = FillUpdateList();
     SettingsWindowContext context{m_windowDpi, GetHWND(), m_languageIndex, {}};
     for (const UpdateListEntry& entry : m_updateList)
         if (entry.version != 0) context.updates.push_back(entry);
@@ -241,6 +250,11 @@ void CMainWnd::OpenSettingsWindow(bool centred) {
     if (!window || !window->Create(GetHWND(), "SetWnd", UIStyle::Popup | UIStyle::Visible,
                                    UIStyle::ExToolWindow, 0, 0, kSettingsWidth, kSettingsHeight))
         return;
+    if (auto* settings = dynamic_cast<CSetWnd*>(window.get())) {
+        settings->SetDpi(context.dpi);
+        settings->SetOwnerAndLanguage(context.mainWindow, context.languageIndex);
+        settings->SetEntries(context.updates);
+    }
     if (centred) {
         window->CenterWindow();
     } else {
@@ -265,6 +279,30 @@ void CMainWnd::OpenAboutWindow() {
     window->CenterWindow();
     window->ShowModal();
     m_aboutWnd = kNoWindow;
+}
+
+std::unique_ptr<WindowImplBase> CMainWnd::MakeSettingsWindow(const SettingsWindowContext&) {
+    const std::optional<UpdateServer> server = ReadUpdateServer(CSettingsStore());
+    std::shared_ptr<IUpdateBackend> backend = m_options.updateBackend;
+    if (!backend) backend = std::make_shared<CServerUpdateBackend>(server);
+    return std::make_unique<CSetWnd>(std::move(backend),
+                                     server.has_value() || m_options.updateBackend);
+}
+
+// The update model table with the versions of what is attached: selector entry k gives
+// row k its device's release number; the last row is the program itself.
+std::vector<UpdateListEntry> CMainWnd::FillUpdateList() {
+    const auto& table = UpdateModelTable();
+    std::vector<UpdateListEntry> list(table.begin(), table.end());
+    const int entries = std::min(m_selector.EntryCount(), static_cast<int>(list.size()));
+    for (int k = 0; k < entries; ++k) {
+        const CDeviceOptionUI* entry = m_selector.EntryAt(k);
+        const CTavrinUSBDevice* device = entry != nullptr ? entry->GetDevice() : nullptr;
+        const bool present = device != nullptr && !device->GetIdentity().path.empty();
+        list[static_cast<std::size_t>(k)].version = present ? device->GetIdentity().version : 0;
+    }
+    list.back().version = VersionNumberFromText(ProgramVersion());
+    return list;
 }
 
 std::unique_ptr<WindowImplBase> CMainWnd::MakeAboutWindow() {

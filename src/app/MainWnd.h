@@ -23,6 +23,7 @@
 #include "panels/PanelRoute.h"
 #include "platform/PowerEvents.h"
 #include "ui/UIWindow.h"
+#include "update/UpdatePage.h"
 
 class CMenuWnd;
 class CSkinFrame;
@@ -54,7 +55,9 @@ struct SettingsWindowContext {
 // What tests and measurements may change about the window's threads.
 struct MainWndOptions {
     DiscoveryOptions discovery;
-    std::shared_ptr<IUpdateService> updateService = std::make_shared<CNoUpdateService>();
+    // Null: the update server of the settings file (none when it names none).
+    std::shared_ptr<IUpdateService> updateService;
+    std::shared_ptr<IUpdateBackend> updateBackend;  // of the settings window; null as above
     std::chrono::milliseconds threadStopWait{1000};
     bool watchSystemEvents = true;  // sleep, wake and screen changes from the desktop
 };
@@ -134,18 +137,15 @@ public:
     CSkinFrame* SkinWindow() const { return m_skinFrame.get(); }
 
 protected:
-    // The settings, about and skin windows, made elsewhere. The defaults make none, so their
-    // actions do nothing yet. The main window creates, places and shows a made window
-    // modally and owns it: it must not delete itself.
-    virtual std::unique_ptr<WindowImplBase> MakeSettingsWindow(const SettingsWindowContext&) {
-        return nullptr;
-    }
+    // The settings, about and skin windows. The main window creates, places and shows a
+    // made window modally and owns it: it must not delete itself.
+    virtual std::unique_ptr<WindowImplBase> MakeSettingsWindow(const SettingsWindowContext&);
     virtual std::unique_ptr<WindowImplBase> MakeAboutWindow();
     virtual void OpenSkinWindow(UIPoint anchor);
     // Installs (or removes) the global input hook for key capture (message 1054).
     virtual void InstallInputHook(bool install);
     // The update list with the versions of the attached devices; UI thread.
-    virtual std::vector<UpdateListEntry> FillUpdateList() { return {}; }
+    virtual std::vector<UpdateListEntry> FillUpdateList();
     // The body of the synchronised lighting effect's thread (slot 8, MainWndLighting.cpp).
     virtual CWorkerThread::Body MakeSyncLightThreadBody();
 

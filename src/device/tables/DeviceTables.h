@@ -92,6 +92,7 @@ struct DeviceIdentity : HidInterfaceId {
     std::uint16_t companionFlag = 0;
     std::uint16_t companionRow = 0;
     std::string path;
+    std::uint16_t version = 0;  // the HID release number of the connected device
 
     // Row r of the device-type table, not connected, with an empty path.
     static DeviceIdentity FromRow(const DeviceTypeRow& row);

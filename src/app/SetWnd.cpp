@@ -1,0 +1,363 @@
+// The settings window: language list, update page and the window's own buttons.
+#include "app/SetWnd.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "app/AppMessages.h"
+#include "app/ControlRegistry.h"
+#include "app/LanguageConfig.h"
+#include "app/MainWndRouting.h"
+#include "app/MsgWnd.h"
+#include "app/UpdateInfoListItemUI.h"
+#include "platform/Platform.h"
+#include "profile/ProfileFolders.h"
+#include "ui/UIBuilder.h"
+#include "ui/UICombo.h"
+#include "ui/UIContainer.h"
+#include "ui/UIList.h"
+#include "ui/UIResource.h"
+
+namespace {
+
+constexpr const char* kItemLayout = "XML\\CustomControlXML\\device_Update_list_item.xml";
+constexpr int kItemHeight = 50;
+constexpr const char* kCheckDateFileName = "updatetime.config";
+constexpr const char* kBusyCloseText = "update_busy_close_text";
+constexpr const char* kNoServerText = "update_no_server_text";
+constexpr std::array<int, 7> kDpis = {48, 72, 96, 120, 144, 168, 192};
+
+bool NameIs(const CControlUI* control, std::string_view name) {
+    return control != nullptr && EqualsNoCase(control->GetName(), name);
+}
+
+std::string DownloadFolder() {
+    std::error_code error;
+    std::filesystem::path temp = std::filesystem::temp_directory_path(error);
+    if (error) temp = "/tmp";
+    return (temp / "UpdateData").string() + "/";
+}
+
+const char* PageTextKey(UpdatePageState state, bool serverConfigured) {
+    switch (state) {
+        case UpdatePageState::Asking:
+            return "GetUpdateInfoText";
+        case UpdatePageState::Newer:
+            return "HaveUpdateInfoText";
+        case UpdatePageState::NoServer:
+            return serverConfigured ? "NoUpdateInfoText" : kNoServerText;
+        case UpdatePageState::Busy:
+            return "ISUpdateINGText";
+        case UpdatePageState::Current:
+            return "UpdateIsLastText";
+    }
+    return "";
+}
+
+}  // namespace
+
+CSetWnd::CSetWnd(std::shared_ptr<IUpdateBackend> backend, bool serverConfigured)
+    : m_backend(std::move(backend)), m_serverConfigured(serverConfigured) {}
+
+CSetWnd::~CSetWnd() {
+    StopUpdateThreads();
+}
+
+// ---- Set-up ----
+
+void CSetWnd::SetDpi(int dpi) {
+    if (dpi == m_dpi) return;
+    if (std::find(kDpis.begin(), kDpis.end(), dpi) == kDpis.end()) {
+        DebugOutput("SET_WND DPI SET ERROR");
+        dpi = 96;
+    }
+    m_dpi = dpi;
+    GetPaintManager().SetDPI(dpi);
+}
+
+void CSetWnd::SetOwnerAndLanguage(WindowHandle mainWindow, int languageIndex) {
+    m_mainWindow = mainWindow;
+    m_languageIndex = languageIndex;
+}
+
+void CSetWnd::SetEntries(std::vector<UpdateListEntry> entries) {
+    m_entries = std::move(entries);
+}
+
+void CSetWnd::InitWindow() {
+    CPaintManagerUI& pm = GetPaintManager();
+    m_closeBtn = pm.FindControl("closebtn");
+    m_maxBtn = pm.FindControl("maxbtn");
+    m_restoreBtn = pm.FindControl("restorebtn");
+    m_minBtn = pm.FindControl("minbtn");
+    m_menuBtn = pm.FindControl("menubtn");
+    m_laterBtn = pm.FindControl("laterbtn");
+    m_languageCombo = dynamic_cast<CComboUI*>(pm.FindControl("Language_combox_info"));
+    m_list = dynamic_cast<CListUI*>(pm.FindControl("device_update_list_info"));
+    ResizeClient(pm.ScaleValue(kSetWndWidth), pm.ScaleValue(kSetWndHeight));
+}
+
+// ---- Language ----
+
+void CSetWnd::FillLanguageCombo() {
+    if (m_languageCombo == nullptr) return;
+    m_languageCombo->RemoveAll();
+    for (const LanguageEntry& language : ReadLanguageList(LanguageConfigPath())) {
+        auto row = std::make_unique<CListLabelElementUI>();
+        row->SetResourceText(true);
+        row->SetText(language.textKey);
+        m_languageCombo->Add(std::move(row));
+    }
+    m_languageCombo->SelectItem(m_languageIndex, true, false);
+}
+
+void CSetWnd::OnLanguageSelected() {
+    if (m_languageCombo == nullptr || m_mainWindow == kNoWindow) return;
+    const int index = m_languageCombo->GetCurSel();
+    m_languageIndex = index;
+    ::SendMessage(m_mainWindow, AppMsg::LanguageChanged, static_cast<WPARAM>(index), 0);
+}
+
+// ---- Update page ----
+
+void CSetWnd::StartUpdatePage() {
+    if (m_page) return;
+    CUpdatePage::Setup setup;
+    setup.entries = m_entries;
+    setup.downloadFolder = DownloadFolder();
+    setup.checkDateFile = GetProductFolder() + kCheckDateFileName;
+    const WindowHandle window = GetHWND();
+    // One pending show is enough: it shows the latest data.
+    setup.changed = [window, posted = m_showPosted] {
+        if (!posted->exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
+    };
+    setup.tell = [window](const std::string&) {
+        ::PostMessage(window, SetWndMsg::UpdateFailed, 0, 0);
+    };
+    m_page = std::make_shared<CUpdatePage>(std::move(setup));
+    const auto run = [page = m_page, backend = m_backend](auto pass) {
+        return [page, backend, pass](const CManualResetEvent& stop) {
+            ((*page).*pass)(*backend, stop);
+        };
+    };
+    m_threadsStarted = true;
+    m_checkThread.Start(run(&CUpdatePage::RunCheck));
+    m_downloadThread.Start(run(&CUpdatePage::RunDownloads));
+    m_installThread.Start(run(&CUpdatePage::RunInstalls));
+}
+
+void CSetWnd::StopUpdateThreads() {
+    if (!m_threadsStarted) return;
+    m_threadsStarted = false;
+    CWorkerThread* threads[] = {&m_checkThread, &m_downloadThread, &m_installThread};
+    for (CWorkerThread* thread : threads) thread->RequestStop();
+    for (CWorkerThread* thread : threads)
+        DebugOutput(ThreadWaitText(thread->Stop(std::chrono::milliseconds(1000))));
+}
+
+CUpdateInfoListItemUI* CSetWnd::ItemAt(int index) const {
+    return m_list != nullptr ? dynamic_cast<CUpdateInfoListItemUI*>(m_list->GetItemAt(index))
+                             : nullptr;
+}
+
+bool CSetWnd::AddUpdateItem(const UpdateItem& item) {
+    if (m_list == nullptr) return false;
+    CDialogBuilder builder;
+    std::unique_ptr<CControlUI> built = builder.Create(kItemLayout, {}, this, &GetPaintManager());
+    auto* row = dynamic_cast<CUpdateInfoListItemUI*>(built.get());
+    if (row == nullptr) return false;
+    built.release();
+    std::unique_ptr<CUpdateInfoListItemUI> owned(row);
+    owned->SetFixedHeight(kItemHeight);
+    owned->SetUserData(item.downloadAddress);
+    CUpdateInfoListItemUI* added = owned.get();
+    m_list->Add(std::move(owned));
+    ShowItem(*added, item);
+    return true;
+}
+
+void CSetWnd::ShowItem(CUpdateInfoListItemUI& row, const UpdateItem& item) {
+    row.SetNameText(item.name);
+    row.SetOldVersionText(item.currentVersion);
+    row.SetNewVersionText(item.newVersion);
+    row.SetItemStatus(item.status);
+    row.SetUserData(item.downloadAddress);
+    if (row.IsChecked() != item.checked) row.SetChecked(item.checked, false);
+    row.SetCheckEnabled(item.checkEnabled);
+    row.SetProgress(item.percent);
+}
+
+void CSetWnd::ShowStartButton(bool enabled) {
+    if (CControlUI* start = GetPaintManager().FindControl("update_fw_and_ap")) {
+        start->SetEnabled(enabled);
+        start->SetVisible(enabled);
+    }
+}
+
+void CSetWnd::ShowUpdatePage() {
+    m_showPosted->store(false);
+    if (!m_page || m_list == nullptr) return;
+    const UpdatePageView view = m_page->Snapshot();
+    if (static_cast<std::size_t>(m_list->GetCount()) > view.items.size()) m_list->RemoveAll();
+    for (std::size_t i = static_cast<std::size_t>(m_list->GetCount()); i < view.items.size(); ++i)
+        if (!AddUpdateItem(view.items[i])) break;
+    for (std::size_t i = 0; i < view.items.size(); ++i)
+        if (CUpdateInfoListItemUI* row = ItemAt(static_cast<int>(i))) ShowItem(*row, view.items[i]);
+    m_lastCheckDate = view.lastCheckDate;
+    ShowStartButton(view.startEnabled);
+    SetPageState(view.state);
+}
+
+void CSetWnd::SetPageState(UpdatePageState state) {
+    const bool becameCurrent =
+        state == UpdatePageState::Current && (m_pageState != state || !m_pageShown);
+    m_pageState = state;
+    m_pageShown = true;
+    CPaintManagerUI& pm = GetPaintManager();
+    const bool asking = state == UpdatePageState::Asking;
+    if (CControlUI* ring = pm.FindControl("update_status_ring")) ring->SetVisible(asking);
+    if (CControlUI* image = pm.FindControl("update_status_image")) image->SetVisible(!asking);
+    if (CControlUI* text = pm.FindControl("Update_Status_text")) {
+        const char* key = PageTextKey(state, m_serverConfigured);
+        if (state == UpdatePageState::Current) {
+            const std::string shown =
+                CResourceManager::Instance().FindLanguageText(key).value_or(std::string()) +
+                m_lastCheckDate;
+            text->SetResourceText(false);
+            text->SetText(shown);
+        } else {
+            text->SetResourceText(true);
+            text->SetText(key);
+        }
+    }
+    if (becameCurrent && m_mainWindow != kNoWindow)
+        ::SendMessage(m_mainWindow, AppMsg::ClearUpdateBadge, 0, 0);
+}
+
+void CSetWnd::StartDownloads() {
+    if (m_page) m_page->StartDownloads();
+    SelectTab(0);
+}
+
+void CSetWnd::SelectTab(int page) {
+    if (auto* tabs =
+            dynamic_cast<CTabLayoutUI*>(GetPaintManager().FindControl("get_update_tab_layout")))
+        tabs->SelectItem(page);
+}
+
+void CSetWnd::OnItemChecked(CControlUI* checkBox) {
+    CControlUI* parent = checkBox->GetParent();
+    while (parent != nullptr && dynamic_cast<CUpdateInfoListItemUI*>(parent) == nullptr)
+        parent = parent->GetParent();
+    auto* row = dynamic_cast<CUpdateInfoListItemUI*>(parent);
+    if (row == nullptr || !m_page) return;
+    m_page->SetChecked(row->GetIndex(), row->IsChecked());
+}
+
+// ---- Closing ----
+
+bool CSetWnd::MayClose() {
+    if (!m_page || m_page->MayClose()) return true;
+    ShowMessageBox(GetHWND(), {}, kBusyCloseText, m_dpi, true, kMsgConfirmOnly);
+    return false;
+}
+
+// The close is checked first: a refused close leaves downloads and installers running.
+void CSetWnd::CloseIfAllowed() {
+    if (!MayClose()) return;
+    StopUpdateThreads();
+    Close(0);
+}
+
+void CSetWnd::ShowMaximised(bool maximised) {
+    if (m_maxBtn != nullptr) m_maxBtn->SetVisible(!maximised);
+    if (m_restoreBtn != nullptr) m_restoreBtn->SetVisible(maximised);
+}
+
+// ---- Notifications and messages ----
+
+void CSetWnd::Notify(TNotifyUI& msg) {
+    if (msg.type == "windowinit") {
+        FillLanguageCombo();
+        StartUpdatePage();
+        return;
+    }
+    if (msg.type == "selectchanged" && NameIs(msg.sender, "check_name_select")) {
+        OnItemChecked(msg.sender);
+        return;
+    }
+    if (msg.type == "itemselect" && msg.sender == m_languageCombo) {
+        OnLanguageSelected();
+        return;
+    }
+    WindowImplBase::Notify(msg);
+}
+
+void CSetWnd::OnClick(TNotifyUI& msg) {
+    CControlUI* sender = msg.sender;
+    if (sender == m_closeBtn || sender == m_laterBtn)
+        CloseIfAllowed();
+    else if (sender == m_minBtn)
+        SendMessage(Msg::SysCommand, SysCmd::Minimize, 0);
+    else if (sender == m_maxBtn)
+        SendMessage(Msg::SysCommand, SysCmd::Maximize, 0);
+    else if (sender == m_restoreBtn)
+        SendMessage(Msg::SysCommand, SysCmd::Restore, 0);
+    else if (sender == m_menuBtn || NameIs(sender, "homepage_btn"))
+        return;
+    else if (NameIs(sender, "set_in_update_wnd_btn")) {
+        if (CControlUI* hint = GetPaintManager().FindControl("update_tishi_layout"))
+            hint->SetVisible(false);
+        ResizeClient(GetPaintManager().ScaleValue(kSetWndWidth),
+                     GetPaintManager().ScaleValue(kSetWndHeight));
+    } else if (NameIs(sender, "update_fw_and_ap"))
+        SelectTab(1);
+    else if (NameIs(sender, "update_OK_btn"))
+        StartDownloads();
+    else if (NameIs(sender, "update_back_btn"))
+        SelectTab(0);
+}
+
+// A system close (Alt+F4, the window menu) is the close button's.
+LRESULT CSetWnd::OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) {
+    if (command == SysCmd::Close) {
+        handled = true;
+        CloseIfAllowed();
+        return 0;
+    }
+    const bool wasMaximised = IsMaximized();
+    const LRESULT result = WindowImplBase::OnSysCommand(command, lParam, handled);
+    if (IsMaximized() != wasMaximised) ShowMaximised(IsMaximized());
+    return result;
+}
+
+LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam,
+                                     bool& handled) {
+    handled = true;
+    if (msg == AppMessages().updateStatus && msg != 0) {
+        if (m_page) m_page->OnUpdateStatus(static_cast<long long>(wParam), lParam);
+        return 0;
+    }
+    switch (msg) {
+        case Msg::Close:
+            // A close request (Esc, the main window) is refused while updates are busy.
+            handled = !MayClose();
+            if (!handled) StopUpdateThreads();
+            return 0;
+        case SetWndMsg::ShowPage:
+            ShowUpdatePage();
+            return 0;
+        case SetWndMsg::UpdateFailed:
+            ShowMessageBox(GetHWND(), {}, kUpdateFailedText, m_dpi, true, kMsgConfirmOnly);
+            return 0;
+        case AppMsg::LanguageChanged:
+            if (m_pageState == UpdatePageState::Current && m_pageShown) SetPageState(m_pageState);
+            GetPaintManager().Invalidate();
+            GetPaintManager().NeedUpdate();
+            return 0;
+        default:
+            handled = false;
+            return 0;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The settings window: the language list and the update page. The main window creates
+// it, gives it the DPI, itself, the language and the update entries, and runs it
+// modally. Its three worker threads (check, download, install) change only the update
+// page's data; the window shows that data on the UI thread.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/UIWindow.h"
+#include "update/UpdatePage.h"
+
+class CComboUI;
+class CListUI;
+class CUpdateInfoListItemUI;
+
+// Private messages of the settings window.
+namespace SetWndMsg {
+inline constexpr std::uint32_t ShowPage = 3100;      // the update data changed
+inline constexpr std::uint32_t UpdateFailed = 3101;  // an installer may not or did not start
+}  // namespace SetWndMsg
+
+inline constexpr int kSetWndWidth = 630;
+inline constexpr int kSetWndHeight = 500;
+
+class CSetWnd : public WindowImplBase {
+public:
+    // `serverConfigured`: whether an update server is set at all, for the page's text
+    // when none answers.
+    CSetWnd(std::shared_ptr<IUpdateBackend> backend, bool serverConfigured);
+    ~CSetWnd() override;
+
+    std::string GetWindowClassName() const override { return "SetWnd"; }
+    std::string GetSkinFile() override { return "setwnd.xml"; }
+    void InitWindow() override;
+    void Notify(TNotifyUI& msg) override;
+    void OnClick(TNotifyUI& msg) override;
+    LRESULT OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) override;
+    LRESULT HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam,
+                                bool& handled) override;
+
+    // ---- Set by the main window before the window is shown ----
+    // Takes 48, 72, 96, 120, 144, 168 or 192; another value becomes 96.
+    void SetDpi(int dpi);
+    void SetOwnerAndLanguage(WindowHandle mainWindow, int languageIndex);
+    void SetEntries(std::vector<UpdateListEntry> entries);
+
+    // ---- Operations ----
+    void FillLanguageCombo();
+    void SetPageState(UpdatePageState state);
+    void StartDownloads();
+    // Stops the three threads; running it again does nothing.
+    void StopUpdateThreads();
+    // False (and a message) while an update waits, downloads or installs.
+    bool MayClose();
+
+    int GetDpi() const { return m_dpi; }
+    int GetLanguageIndex() const { return m_languageIndex; }
+    UpdatePageState GetPageState() const { return m_pageState; }
+    const std::string& GetLastCheckDate() const { return m_lastCheckDate; }
+    CUpdatePage* Page() const { return m_page.get(); }
+    CUpdateInfoListItemUI* ItemAt(int index) const;
+
+private:
+    void StartUpdatePage();
+    void ShowUpdatePage();
+    bool AddUpdateItem(const UpdateItem& item);
+    void ShowItem(CUpdateInfoListItemUI& row, const UpdateItem& item);
+    void ShowStartButton(bool enabled);
+    void OnLanguageSelected();
+    void OnItemChecked(CControlUI* checkBox);
+    void SelectTab(int page);
+    void CloseIfAllowed();
+    void ShowMaximised(bool maximised);
+
+    std::shared_ptr<IUpdateBackend> m_backend;
+    bool m_serverConfigured = false;
+    std::shared_ptr<CUpdatePage> m_page;
+    std::shared_ptr<std::atomic<bool>> m_showPosted = std::make_shared<std::atomic<bool>>(false);
+    std::vector<UpdateListEntry> m_entries;
+    CWorkerThread m_checkThread;
+    CWorkerThread m_downloadThread;
+    CWorkerThread m_installThread;
+    bool m_threadsStarted = false;
+
+    CListUI* m_list = nullptr;
+    CControlUI* m_closeBtn = nullptr;
+    CControlUI* m_maxBtn = nullptr;
+    CControlUI* m_restoreBtn = nullptr;
+    CControlUI* m_minBtn = nullptr;
+    CControlUI* m_menuBtn = nullptr;
+    CControlUI* m_laterBtn = nullptr;
+    CComboUI* m_languageCombo = nullptr;
+
+    WindowHandle m_mainWindow = kNoWindow;
+    int m_languageIndex = -1;
+    int m_dpi = 96;
+    std::string m_lastCheckDate;
+    UpdatePageState m_pageState = UpdatePageState::Asking;
+    bool m_pageShown = false;
+};
