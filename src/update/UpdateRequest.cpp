@@ -95,7 +95,7 @@ std::optional<UpdateServer> ReadUpdateServer(const CSettingsStore& settings) {
     return MakeUpdateServer(base, settings.ReadValue(kUpdateCaFileKey));
 }
 
-std::string MakeAppKey(const UpdateModelRow& row) {
+std::string MakeAppKey(const UpdateListEntry& row) {
     if (row.version == 0) return "NULL";
     return row.vendor + Format("_%d", row.typeNumber) + "_" + row.modelCode + "_" +
            row.productName + Format("_%d", row.secondNumber);

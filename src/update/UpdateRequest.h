@@ -8,6 +8,7 @@
 #include "platform/Events.h"
 #include "platform/Platform.h"
 #include "update/HttpClient.h"
+#include "update/UpdateModels.h"
 
 // Settings of [General] in settings.ini: the server's base address (its /api/ folder)
 // and, optionally, a file of certificate authorities to trust instead of the system's.
@@ -40,16 +41,7 @@ struct UpdateInfo {
     std::string localFile;
 };
 
-// A row of the update model table, as far as the key needs it.
-struct UpdateModelRow {
-    int typeNumber = 0;
-    int secondNumber = 0;
-    int version = 0;
-    std::string vendor;
-    std::string modelCode;
-    std::string productName;
-};
-std::string MakeAppKey(const UpdateModelRow& row);
+std::string MakeAppKey(const UpdateListEntry& row);
 
 // The POST body, with its terminating zero byte.
 std::string UpdateRequestBody(const std::string& appKey, int version, bool hex);

@@ -5,12 +5,7 @@
 #include <vector>
 
 #include "platform/Events.h"
-
-// One update model row and the version the attached device reports for it.
-struct UpdateListEntry {
-    std::string model;
-    int version = 0;
-};
+#include "update/UpdateModels.h"
 
 // The update server's answer to one request.
 struct UpdateAnswer {

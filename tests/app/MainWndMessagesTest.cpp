@@ -322,12 +322,13 @@ TEST_F(MainWndMessagesTest, ActivationAndHoverDecideTheDevicesWindowActiveFlag) 
 // from its messages, on the UI thread.
 TEST_F(MainWndMessagesTest, ANewerVersionShowsTheBadgeAndAsksForTheSettingsWindow) {
     m_options.updateService = std::make_shared<CNewerVersion>();
-    m_updateList = {{"mouse", 107}, {"keyboard", 0}};
+    m_updateList = {UpdateModelTable()[0], UpdateModelTable()[1]};
+    m_updateList[0].version = 107;
     Open();
     ASSERT_TRUE(RunEventsUntil([&] { return !m_window->settingsAsked.empty(); }));
     EXPECT_EQ(Find("setbtn")->GetForeImage(), "file='sysbtn/haveNewInfo.png'");
     ASSERT_EQ(m_window->settingsAsked[0].updates.size(), 1u);  // entries with a version
-    EXPECT_EQ(m_window->settingsAsked[0].updates[0].model, "mouse");
+    EXPECT_EQ(m_window->settingsAsked[0].updates[0].modelCode, "RT40C07B");
     Send(AppMsg::ClearUpdateBadge);
     EXPECT_EQ(Find("setbtn")->GetForeImage(), "");
 }

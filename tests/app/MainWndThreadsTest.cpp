@@ -68,6 +68,13 @@ private:
 };
 
 const std::string kEnded = ThreadWaitText(ThreadWaitResult::Ended);
+
+UpdateListEntry Entry(const char* model, int version) {
+    UpdateListEntry entry;
+    entry.modelCode = model;
+    entry.version = version;
+    return entry;
+}
 const std::string kTimedOut = ThreadWaitText(ThreadWaitResult::TimedOut);
 
 // While the UI thread waits for the threadSlots, a thread sending to it is released by its
@@ -121,7 +128,7 @@ TEST(UpdatePassTest, AnswersDecideInOrder) {
         std::vector<UpdateAnswer> answers;
         std::vector<std::string> asked;
         UpdateAnswer Ask(const UpdateListEntry& entry, const CManualResetEvent&) override {
-            asked.push_back(entry.model);
+            asked.push_back(entry.modelCode);
             return answers[asked.size() - 1];
         }
     };
@@ -138,7 +145,7 @@ TEST(UpdatePassTest, AnswersDecideInOrder) {
         {"first is newer", {{"V2", 0}, {"", kUpdateStatusCurrent}}, true, 1},
         {"empty answers", {{"", 0}, {"", 0}}, false, 2},
     };
-    const std::vector<UpdateListEntry> list = {{"a", 3}, {"b", 0}, {"c", 1}};
+    const std::vector<UpdateListEntry> list = {Entry("a", 3), Entry("b", 0), Entry("c", 1)};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CScript service;
@@ -163,7 +170,7 @@ TEST(UpdateThreadTest, ReportsThroughMessagesOnly) {
         SCOPED_TRACE(newer);
         CDebugLines lines;
         CWindowStandIn window;
-        window.list = {{"mouse", 107}};
+        window.list = {Entry("mouse", 107)};
         auto service = std::make_shared<CNewer>();
         CWorkerThread thread;
         ASSERT_TRUE(thread.Start(
