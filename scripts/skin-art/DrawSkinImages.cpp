@@ -340,6 +340,62 @@ void DrawShootImages() {
             [&g = guns[i]](QPainter& p, QColor c) { GunSide(p, c, g); }, kText);
 }
 
+// Square check boxes, 18 x 18: an empty raised box, and the accent box with a dark tick.
+void CheckBox(QPainter& p, QColor border, bool checked) {
+    p.setPen(QPen(border, 1));
+    p.setBrush(checked ? border : kRaised);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 15, 15), 3, 3);
+    if (!checked) return;
+    p.setPen(Line(kPanel, 2));
+    p.drawPolyline(QPolygonF({QPointF(5, 9.5), QPointF(8, 12.5), QPointF(13, 6)}));
+}
+void DrawCheckImages() {
+    const struct {
+        const char* name;
+        QColor border;
+        bool checked;
+    } boxes[] = {{"normal", kSecondary, false},
+                 {"hot", kText, false},
+                 {"selected", kAccent, true},
+                 {"selected_hot", QColor("#2ed3b0"), true}};
+    for (const auto& b : boxes)
+        Save(
+            QString("Control/check_%1").arg(b.name), 18, 18,
+            [&b](QPainter& p, QColor) { CheckBox(p, b.border, b.checked); }, b.border);
+}
+
+// Update page marks. The busy ring is a faint full circle with a bright arc; the
+// program shows it still, so the arc alone says "working".
+void BusyRing(QPainter& p, QColor c, qreal size, qreal width) {
+    const qreal inset = width / 2 + 1;
+    const QRectF ring(inset, inset, size - 2 * inset, size - 2 * inset);
+    p.setPen(Line(kBorder, width));
+    p.drawEllipse(ring);
+    p.setPen(Line(c, width));
+    p.drawArc(ring, 90 * 16, -270 * 16);
+}
+// A circle with an arrow pointing down into a tray: something to fetch.
+void UpdateMark(QPainter& p, QColor c) {
+    p.setPen(Line(c));
+    p.drawEllipse(QPointF(10, 10), 8.5, 8.5);
+    p.drawLine(QPointF(10, 5), QPointF(10, 12.5));
+    p.drawPolyline(QPolygonF({QPointF(6.8, 9.5), QPointF(10, 12.8), QPointF(13.2, 9.5)}));
+    p.drawLine(QPointF(6.5, 15), QPointF(13.5, 15));
+}
+void DoneMark(QPainter& p, QColor c) {
+    p.setPen(Line(c, 2));
+    p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4.5)}));
+}
+void DrawUpdateImages() {
+    Save(
+        "setwnd/busy", 20, 20, [](QPainter& p, QColor c) { BusyRing(p, c, 20, 2.2); }, kAccent);
+    Save(
+        "setwnd/busy_small", 16, 16, [](QPainter& p, QColor c) { BusyRing(p, c, 16, 1.8); },
+        kAccent);
+    Save("setwnd/update", 20, 20, UpdateMark, kText);
+    Save("setwnd/done", 16, 16, DoneMark, kAccent);
+}
+
 void DrawAll() {
     struct Glyph {
         const char* name;
@@ -385,6 +441,8 @@ void DrawAll() {
     Save("device/key_changed", 10, 10, KeyChangedMark, kWarning);
     DrawSliderImages();
     DrawShootImages();
+    DrawCheckImages();
+    DrawUpdateImages();
 }
 
 }  // namespace

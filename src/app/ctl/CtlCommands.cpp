@@ -5,14 +5,17 @@
 #include <json/json.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <optional>
 
+#include "app/AppMessages.h"
 #include "device/channel/CommandChannel.h"
 #include "device/hid/HidTypes.h"
 #include "device/tables/DeviceKinds.h"
 #include "device/tables/DeviceTables.h"
 #include "model/HidInterfaceId.h"
+#include "platform/Platform.h"
 
 namespace {
 
@@ -115,6 +118,16 @@ void PrintText(const InterfaceEntry& entry) {
         std::printf("none\n");
 }
 
+// A plain decimal number within [low, high]: no sign, no spaces, nothing after it.
+std::optional<int> ParseInRange(std::string_view text, int low, int high) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.front() == '-' || error != std::errc() ||
+        end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 std::string WriteJson(const Json::Value& value) {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
@@ -194,5 +207,34 @@ int ShowDeviceInfo(std::vector<std::shared_ptr<IHidBackend>> backends, const std
     std::printf("macro capacity:    %u bytes\n", macroCapacity);
     std::printf("DPI step:          %u\n", dpiStep);
     std::printf("minimum DPI:       %u\n", minimumDpi);
+    return kExitOk;
+}
+
+std::optional<UpdateStatusReport> ParseUpdateStatus(const std::vector<std::string_view>& args) {
+    constexpr int kProgress = 4;
+    if (args.empty() || args.size() > 2) return std::nullopt;
+    const std::optional<int> code = ParseInRange(args[0], 1, kProgress);
+    if (!code) return std::nullopt;
+    // Only a progress report carries a percent, and it must.
+    if ((*code == kProgress) != (args.size() == 2)) return std::nullopt;
+    UpdateStatusReport report{*code, 0};
+    if (*code == kProgress) {
+        const std::optional<int> percent = ParseInRange(args[1], 0, 100);
+        if (!percent) return std::nullopt;
+        report.percent = *percent;
+    }
+    return report;
+}
+
+int SendUpdateStatus(const UpdateStatusReport& report) {
+    const int reached =
+        CMessageBus::Broadcast(kUpdateStatusMessageName, static_cast<WPARAM>(report.code),
+                               static_cast<LPARAM>(report.percent));
+    if (reached == 0) {
+        std::fputs("tolmi-q318-ctl: no running TOLMI Q318 Driver received the update status\n",
+                   stderr);
+        return kExitDeviceError;
+    }
+    std::printf("update status sent to %d running program%s\n", reached, reached == 1 ? "" : "s");
     return kExitOk;
 }
