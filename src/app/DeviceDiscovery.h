@@ -29,8 +29,8 @@
 struct DeviceSlot {
     DeviceTypeRow row{};
     bool connected = false;
-    std::string path;    // the interface's path while connected
-    std::string plugId;  // the plug found at that path (HidPluggedInterface)
+    std::string path;           // the interface's path while connected
+    std::string plugId;         // the plug found at that path (HidPluggedInterface)
     std::uint16_t version = 0;  // the device's release number while connected
     bool IsFree() const { return !connected && path.empty(); }
 };

@@ -24,7 +24,8 @@ QString FilterExtension(const QString& filter) {
 
 std::string AskFileName(FileDialogKind kind, std::string_view filter) {
     if (Script()) return Script()(kind, filter);
-    const QString qtFilter = QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()));
+    const QString qtFilter =
+        QString::fromUtf8(filter.data(), static_cast<qsizetype>(filter.size()));
     QString path;
     switch (kind) {
         case FileDialogKind::Open:

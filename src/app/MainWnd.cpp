@@ -282,11 +282,10 @@ void CMainWnd::OpenAboutWindow() {
 }
 
 std::unique_ptr<WindowImplBase> CMainWnd::MakeSettingsWindow(const SettingsWindowContext&) {
-    const std::optional<UpdateServer> server = ReadUpdateServer(CSettingsStore());
     std::shared_ptr<IUpdateBackend> backend = m_options.updateBackend;
-    if (!backend) backend = std::make_shared<CServerUpdateBackend>(server);
-    return std::make_unique<CSetWnd>(std::move(backend),
-                                     server.has_value() || m_options.updateBackend);
+    if (!backend)
+        backend = std::make_shared<CServerUpdateBackend>(ReadUpdateServer(CSettingsStore()));
+    return std::make_unique<CSetWnd>(std::move(backend));
 }
 
 // The update model table with the versions of what is attached: selector entry k gives

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
+#include <cstdlib>
 
 #include "app/AppMessages.h"
 #include "app/ControlRegistry.h"
@@ -32,11 +32,11 @@ bool NameIs(const CControlUI* control, std::string_view name) {
     return control != nullptr && EqualsNoCase(control->GetName(), name);
 }
 
+// The user's temporary folder ($TMPDIR, else /tmp), which need not exist yet.
 std::string DownloadFolder() {
-    std::error_code error;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(error);
-    if (error) temp = "/tmp";
-    return (temp / "UpdateData").string() + "/";
+    const char* temp = std::getenv("TMPDIR");
+    const std::string base = temp != nullptr && *temp != '\0' ? temp : "/tmp";
+    return base + (base.ends_with('/') ? "" : "/") + "UpdateData/";
 }
 
 const char* PageTextKey(UpdatePageState state, bool serverConfigured) {
@@ -57,8 +57,7 @@ const char* PageTextKey(UpdatePageState state, bool serverConfigured) {
 
 }  // namespace
 
-CSetWnd::CSetWnd(std::shared_ptr<IUpdateBackend> backend, bool serverConfigured)
-    : m_backend(std::move(backend)), m_serverConfigured(serverConfigured) {}
+CSetWnd::CSetWnd(std::shared_ptr<IUpdateBackend> backend) : m_backend(std::move(backend)) {}
 
 CSetWnd::~CSetWnd() {
     StopUpdateThreads();
@@ -98,6 +97,10 @@ void CSetWnd::InitWindow() {
     ResizeClient(pm.ScaleValue(kSetWndWidth), pm.ScaleValue(kSetWndHeight));
 }
 
+std::unique_ptr<CControlUI> CSetWnd::CreateControl(std::string_view tag) {
+    return CreateControlForTag(tag, GetPaintManager());
+}
+
 // ---- Language ----
 
 void CSetWnd::FillLanguageCombo() {
@@ -129,11 +132,14 @@ void CSetWnd::StartUpdatePage() {
     setup.checkDateFile = GetProductFolder() + kCheckDateFileName;
     const WindowHandle window = GetHWND();
     // One pending show is enough: it shows the latest data.
-    setup.changed = [window, posted = m_showPosted] {
-        if (!posted->exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
+    setup.changed = [window, signals = m_signals] {
+        ++signals->changes;
+        if (!signals->posted.exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
     };
-    setup.tell = [window](const std::string&) {
-        ::PostMessage(window, SetWndMsg::UpdateFailed, 0, 0);
+    setup.tell = [window, signals = m_signals](const std::string&) {
+        ++signals->failures;
+        ++signals->changes;
+        if (!signals->posted.exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
     };
     m_page = std::make_shared<CUpdatePage>(std::move(setup));
     const auto run = [page = m_page, backend = m_backend](auto pass) {
@@ -142,6 +148,7 @@ void CSetWnd::StartUpdatePage() {
         };
     };
     m_threadsStarted = true;
+    SetWindowTimer(kTimerShowPage, kShowPageIntervalMs);
     m_checkThread.Start(run(&CUpdatePage::RunCheck));
     m_downloadThread.Start(run(&CUpdatePage::RunDownloads));
     m_installThread.Start(run(&CUpdatePage::RunInstalls));
@@ -150,6 +157,7 @@ void CSetWnd::StartUpdatePage() {
 void CSetWnd::StopUpdateThreads() {
     if (!m_threadsStarted) return;
     m_threadsStarted = false;
+    KillWindowTimer(kTimerShowPage);
     CWorkerThread* threads[] = {&m_checkThread, &m_downloadThread, &m_installThread};
     for (CWorkerThread* thread : threads) thread->RequestStop();
     for (CWorkerThread* thread : threads)
@@ -196,7 +204,8 @@ void CSetWnd::ShowStartButton(bool enabled) {
 }
 
 void CSetWnd::ShowUpdatePage() {
-    m_showPosted->store(false);
+    m_signals->posted = false;
+    m_shownChanges = m_signals->changes;
     if (!m_page || m_list == nullptr) return;
     const UpdatePageView view = m_page->Snapshot();
     if (static_cast<std::size_t>(m_list->GetCount()) > view.items.size()) m_list->RemoveAll();
@@ -207,6 +216,18 @@ void CSetWnd::ShowUpdatePage() {
     m_lastCheckDate = view.lastCheckDate;
     ShowStartButton(view.startEnabled);
     SetPageState(view.state);
+    TellFailures();
+}
+
+// One box per installer that may not or did not start; boxes do not stack up.
+void CSetWnd::TellFailures() {
+    if (m_telling) return;
+    m_telling = true;
+    while (m_signals->failures > 0) {
+        --m_signals->failures;
+        ShowMessageBox(GetHWND(), {}, kUpdateFailedText, m_dpi, true, kMsgConfirmOnly);
+    }
+    m_telling = false;
 }
 
 void CSetWnd::SetPageState(UpdatePageState state) {
@@ -219,7 +240,7 @@ void CSetWnd::SetPageState(UpdatePageState state) {
     if (CControlUI* ring = pm.FindControl("update_status_ring")) ring->SetVisible(asking);
     if (CControlUI* image = pm.FindControl("update_status_image")) image->SetVisible(!asking);
     if (CControlUI* text = pm.FindControl("Update_Status_text")) {
-        const char* key = PageTextKey(state, m_serverConfigured);
+        const char* key = PageTextKey(state, m_backend && m_backend->HasServer());
         if (state == UpdatePageState::Current) {
             const std::string shown =
                 CResourceManager::Instance().FindLanguageText(key).value_or(std::string()) +
@@ -258,14 +279,15 @@ void CSetWnd::OnItemChecked(CControlUI* checkBox) {
 // ---- Closing ----
 
 bool CSetWnd::MayClose() {
-    if (!m_page || m_page->MayClose()) return true;
-    ShowMessageBox(GetHWND(), {}, kBusyCloseText, m_dpi, true, kMsgConfirmOnly);
-    return false;
+    return !m_page || m_page->MayClose();
 }
 
 // The close is checked first: a refused close leaves downloads and installers running.
 void CSetWnd::CloseIfAllowed() {
-    if (!MayClose()) return;
+    if (!MayClose()) {
+        ShowMessageBox(GetHWND(), {}, kBusyCloseText, m_dpi, true, kMsgConfirmOnly);
+        return;
+    }
     StopUpdateThreads();
     Close(0);
 }
@@ -341,15 +363,17 @@ LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lP
     }
     switch (msg) {
         case Msg::Close:
-            // A close request (Esc, the main window) is refused while updates are busy.
+            // Any other close request (Esc, the main window) is refused quietly while
+            // updates are busy.
             handled = !MayClose();
             if (!handled) StopUpdateThreads();
             return 0;
         case SetWndMsg::ShowPage:
             ShowUpdatePage();
             return 0;
-        case SetWndMsg::UpdateFailed:
-            ShowMessageBox(GetHWND(), {}, kUpdateFailedText, m_dpi, true, kMsgConfirmOnly);
+        case Msg::Timer:
+            if (wParam != kTimerShowPage) break;
+            if (m_signals->changes != m_shownChanges) ShowUpdatePage();
             return 0;
         case AppMsg::LanguageChanged:
             if (m_pageState == UpdatePageState::Current && m_pageShown) SetPageState(m_pageState);
@@ -357,7 +381,8 @@ LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lP
             GetPaintManager().NeedUpdate();
             return 0;
         default:
-            handled = false;
-            return 0;
+            break;
     }
+    handled = false;
+    return 0;
 }

@@ -15,25 +15,27 @@ class CComboUI;
 class CListUI;
 class CUpdateInfoListItemUI;
 
-// Private messages of the settings window.
+// Private message of the settings window: the update data changed.
 namespace SetWndMsg {
-inline constexpr std::uint32_t ShowPage = 3100;      // the update data changed
-inline constexpr std::uint32_t UpdateFailed = 3101;  // an installer may not or did not start
+inline constexpr std::uint32_t ShowPage = 3100;
 }  // namespace SetWndMsg
+// While the update page runs, this timer shows changes as well: a message posted before
+// a modal loop began may wait until something else is posted.
+inline constexpr std::uint32_t kTimerShowPage = 3100;
+inline constexpr int kShowPageIntervalMs = 100;
 
 inline constexpr int kSetWndWidth = 630;
 inline constexpr int kSetWndHeight = 500;
 
 class CSetWnd : public WindowImplBase {
 public:
-    // `serverConfigured`: whether an update server is set at all, for the page's text
-    // when none answers.
-    CSetWnd(std::shared_ptr<IUpdateBackend> backend, bool serverConfigured);
+    explicit CSetWnd(std::shared_ptr<IUpdateBackend> backend);
     ~CSetWnd() override;
 
     std::string GetWindowClassName() const override { return "SetWnd"; }
     std::string GetSkinFile() override { return "setwnd.xml"; }
     void InitWindow() override;
+    std::unique_ptr<CControlUI> CreateControl(std::string_view tag) override;
     void Notify(TNotifyUI& msg) override;
     void OnClick(TNotifyUI& msg) override;
     LRESULT OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) override;
@@ -52,7 +54,7 @@ public:
     void StartDownloads();
     // Stops the three threads; running it again does nothing.
     void StopUpdateThreads();
-    // False (and a message) while an update waits, downloads or installs.
+    // False while an update waits, downloads or installs.
     bool MayClose();
 
     int GetDpi() const { return m_dpi; }
@@ -65,6 +67,7 @@ public:
 private:
     void StartUpdatePage();
     void ShowUpdatePage();
+    void TellFailures();
     bool AddUpdateItem(const UpdateItem& item);
     void ShowItem(CUpdateInfoListItemUI& row, const UpdateItem& item);
     void ShowStartButton(bool enabled);
@@ -75,9 +78,16 @@ private:
     void ShowMaximised(bool maximised);
 
     std::shared_ptr<IUpdateBackend> m_backend;
-    bool m_serverConfigured = false;
     std::shared_ptr<CUpdatePage> m_page;
-    std::shared_ptr<std::atomic<bool>> m_showPosted = std::make_shared<std::atomic<bool>>(false);
+    // What the worker threads leave for the UI thread.
+    struct PageSignals {
+        std::atomic<unsigned> changes{0};
+        std::atomic<bool> posted{false};
+        std::atomic<int> failures{0};  // "Update failed!" boxes to show
+    };
+    std::shared_ptr<PageSignals> m_signals = std::make_shared<PageSignals>();
+    unsigned m_shownChanges = 0;
+    bool m_telling = false;
     std::vector<UpdateListEntry> m_entries;
     CWorkerThread m_checkThread;
     CWorkerThread m_downloadThread;

@@ -40,6 +40,12 @@ bool IsFileName(std::string_view text) {
                        [&](std::string_view ext) { return EndsWithNoCase(text, ext); });
 }
 
+// Arrows and other marks ("‹", "+") say little to a listener: a tip says more.
+bool IsSymbolOnly(std::string_view text) {
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
 // A tool tip as it should be spoken. In resource-text mode it is a key: its language
 // text, or nothing when the language lacks it. Otherwise a tip that happens to be a
 // known key is spoken in translation.
@@ -340,11 +346,12 @@ QAccessibleInterface* ControlInterfaceFactory(const QString& className, QObject*
 
 // The text as the control shows it (a key the language lacks shows as itself).
 std::string AccessibleNameOf(const CControlUI& control) {
+    std::string tip = SpokenToolTip(control);
     if (!ShowsValue(control)) {
         std::string text = control.GetText();
-        if (!text.empty() && !IsFileName(text)) return text;
+        if (!text.empty() && !IsFileName(text) && (tip.empty() || !IsSymbolOnly(text))) return text;
     }
-    return SpokenToolTip(control);
+    return tip;
 }
 
 void InstallAccessibleFactory() {

@@ -19,6 +19,7 @@ public:
                             const CManualResetEvent& stop) override;
     bool MayHandOn(const DownloadResult& download) override;
     InstallerStart StartInstaller(const std::string& file, bool programInstaller) override;
+    bool HasServer() const override { return m_server.has_value(); }
 
 private:
     std::optional<UpdateServer> m_server;

@@ -66,6 +66,8 @@ public:
     virtual bool MayHandOn(const DownloadResult& download) = 0;
     // The program's own installer goes to the desktop; a firmware installer is started.
     virtual InstallerStart StartInstaller(const std::string& file, bool programInstaller) = 0;
+    // Whether an update server is configured at all.
+    virtual bool HasServer() const = 0;
 };
 
 struct UpdateItem {

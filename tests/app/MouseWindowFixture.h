@@ -27,7 +27,7 @@ protected:
         CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
         ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
         m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
+        m_window = MakeMainWindow(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
         const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
         ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
         ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
@@ -38,6 +38,9 @@ protected:
         ASSERT_NE(m_mouse, nullptr);
         // Opened 500 ms after it attached: it then has its key table and key records.
         ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->HasKeyTable(); }));
+    }
+    virtual std::unique_ptr<CMainWnd> MakeMainWindow(MainWndOptions options) {
+        return std::make_unique<CMainWnd>(std::move(options));
     }
     void CloseWindow() {
         if (m_window && m_window->IsCreated()) {

@@ -76,6 +76,7 @@ public:
         return {DownloadOutcome::Complete, claimed, claimed, "127.0.0.1"};
     }
     bool MayHandOn(const DownloadResult&) override { return handOn; }
+    bool HasServer() const override { return true; }
     InstallerStart StartInstaller(const std::string& file, bool program) override {
         std::lock_guard lock(mutex);
         started.push_back(file + (program ? " (desktop)" : " (firmware)"));
