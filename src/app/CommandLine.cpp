@@ -52,12 +52,17 @@ const char* ScreenshotTabOption(std::string_view name) {
     return nullptr;
 }
 
+bool IsScreenshotWindow(std::string_view name) {
+    return name == "settings" || name == "about" || name == "skin";
+}
+
 std::string_view ProgramVersion() {
     return TOLMI_VERSION;
 }
 
 std::string UsageText() {
-    return "usage: tolmi-q318 [--screenshot FILE.png [--tab lighting|buttons|macros|dpi|recoil]]\n"
+    return "usage: tolmi-q318 [--screenshot FILE.png [--tab lighting|buttons|macros|dpi|recoil]\n"
+           "                  [--window settings|about|skin]]\n"
            "       tolmi-q318 --help | --version\n";
 }
 
@@ -73,6 +78,10 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
             if (!hasValue || ScreenshotTabOption(arguments[i + 1]) == nullptr)
                 return CommandLineResult::Mistake;
             options.screenshotTab = arguments[++i];
+        } else if (argument == "--window") {
+            if (!hasValue || !IsScreenshotWindow(arguments[i + 1]))
+                return CommandLineResult::Mistake;
+            options.screenshotWindow = arguments[++i];
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else if (argument == "--version") {
@@ -83,8 +92,9 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
             options.ignored.emplace_back(argument);
         }
     }
-    // A tab only chooses what a screenshot shows.
-    if (!options.screenshotTab.empty() && options.screenshotFile.empty())
+    // A tab or a window only chooses what a screenshot shows.
+    if ((!options.screenshotTab.empty() || !options.screenshotWindow.empty()) &&
+        options.screenshotFile.empty())
         return CommandLineResult::Mistake;
     return CommandLineResult::Run;
 }

@@ -10,6 +10,7 @@
 struct ProgramOptions {
     std::string screenshotFile;        // --screenshot FILE: render the window and exit
     std::string screenshotTab;         // --tab NAME: the function tab shown in the screenshot
+    std::string screenshotWindow;      // --window NAME: a window of the title bar instead
     bool help = false;                 // --help: the usage on stdout, exit 0
     bool version = false;              // --version: the version on stdout, exit 0
     std::vector<std::string> ignored;  // arguments neither ours nor Qt's
@@ -28,4 +29,6 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments,
 const char* ScreenshotTabOption(std::string_view name);
 
 std::string_view ProgramVersion();
+// "settings", "about" or "skin": the windows a screenshot can show.
+bool IsScreenshotWindow(std::string_view name);
 std::string UsageText();

@@ -265,7 +265,9 @@ void CMainWnd::OpenSettingsWindow(bool centred) {
                            main.top + pm.ScaleValue(kSettingsTopInset));
     }
     m_settingsWnd = window->GetHWND();
+    m_settingsObject = window.get();
     window->ShowModal();
+    m_settingsObject = nullptr;
     m_settingsWnd = kNoWindow;
 }
 
@@ -276,8 +278,10 @@ void CMainWnd::OpenAboutWindow() {
         !window->Create(GetHWND(), "", UIStyle::Popup | UIStyle::Visible, UIStyle::ExToolWindow))
         return;
     m_aboutWnd = window->GetHWND();
+    m_aboutObject = window.get();
     window->CenterWindow();
     window->ShowModal();
+    m_aboutObject = nullptr;
     m_aboutWnd = kNoWindow;
 }
 

@@ -133,6 +133,9 @@ public:
     CTavrinUSBDevice* CurrentDevice() const;
     CDevicePageUI* CurrentPage() const;
     WindowHandle SettingsWindow() const { return m_settingsWnd; }
+    // The settings and about windows while they run; null otherwise.
+    WindowImplBase* SettingsWindowObject() const { return m_settingsObject; }
+    WindowImplBase* AboutWindowObject() const { return m_aboutObject; }
     // The skin window opened last; null before the first.
     CSkinFrame* SkinWindow() const { return m_skinFrame.get(); }
 
@@ -209,6 +212,8 @@ private:
     CControlUI* m_setBtn = nullptr;
     WindowHandle m_settingsWnd = kNoWindow;
     WindowHandle m_aboutWnd = kNoWindow;
+    WindowImplBase* m_settingsObject = nullptr;
+    WindowImplBase* m_aboutObject = nullptr;
     std::vector<UpdateListEntry> m_updateList;
     std::string m_profileText;
     // Read by worker threads through the devices' own copies; kept atomic here too so

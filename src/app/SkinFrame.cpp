@@ -4,6 +4,7 @@
 #include "app/FileDialogs.h"
 #include "app/MainWndRouting.h"
 #include "ui/UILib.h"
+#include "ui/UIOption.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ void CSkinFrame::OnClick(TNotifyUI& msg) {
 void CSkinFrame::ShowPage(int page) {
     if (auto* tab = dynamic_cast<CTabLayoutUI*>(GetPaintManager().FindControl("skin_tab")))
         tab->SelectItem(page);
+    // The page's button shows as chosen, to the eye and to a screen reader.
+    const char* button = page == kColourPage ? "skin_color" : "skin_image";
+    if (auto* option = dynamic_cast<COptionUI*>(GetPaintManager().FindControl(button)))
+        option->Selected(true, false);
 }
 
 void CSkinFrame::ChooseCustomPicture() {

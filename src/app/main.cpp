@@ -24,6 +24,8 @@
 #include "app/CommandLine.h"
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
+#include "app/SetWnd.h"
+#include "app/SkinFrame.h"
 #include "device/TavrinUSBDevice.h"
 #include "pages/DevicePageUI.h"
 #include "platform/Platform.h"
@@ -103,24 +105,59 @@ void RegisterSharedMessages() {
     messages.lightRequest = RegisterWindowMessage(kLightRequestMessageName);
 }
 
+// The window a screenshot shows: the main window, or the title bar's window it opened.
+WindowImplBase* ScreenshotTarget(CMainWnd& window, const std::string& name) {
+    if (name.empty()) return &window;
+    if (name == "settings") {
+        auto* settings = dynamic_cast<CSetWnd*>(window.SettingsWindowObject());
+        // Once its update page has its first answer.
+        const bool settled = settings != nullptr && settings->Page() != nullptr &&
+                             settings->GetPageState() != UpdatePageState::Asking;
+        return settled ? settings : nullptr;
+    }
+    if (name == "about") return window.AboutWindowObject();
+    CSkinFrame* skin = window.SkinWindow();
+    return skin != nullptr && skin->IsVisible() ? skin : nullptr;
+}
+
+void OpenScreenshotWindow(CMainWnd& window, const std::string& name) {
+    if (name == "settings") window.OpenSettingsWindow(true);
+    if (name == "about") window.OpenAboutWindow();
+    if (name == "skin") {
+        CPaintManagerUI& pm = window.GetPaintManager();
+        pm.SendNotify(pm.FindControl("skinbtn"), "click");
+    }
+}
+
 // Saves the window once its first screen fit has run and the event queue is idle; with
 // a tab name, that function tab of the shown device page is chosen first, as a click
-// would choose it.
+// would choose it; with a window name, that window is opened and saved instead.
 void ScheduleScreenshot(CMainWnd& window, const ProgramOptions& options, int& exitCode) {
     auto* poll = new QTimer(qApp);
     const std::string file = options.screenshotFile;
     const std::string tab = options.screenshotTab;
-    QObject::connect(poll, &QTimer::timeout, [poll, &window, file, tab, &exitCode] {
+    const std::string child = options.screenshotWindow;
+    auto opened = std::make_shared<bool>(false);
+    QObject::connect(poll, &QTimer::timeout, [poll, &window, file, tab, child, opened, &exitCode] {
         // Devices attached at start open 500 ms later; their pages show values then.
         if (!window.HasFitted() || window.Selector().HasPendingOpen()) return;
-        poll->stop();
-        if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
-            auto* option = dynamic_cast<COptionUI*>(
-                window.GetPaintManager().FindSubControlByName(page, ScreenshotTabOption(tab)));
-            if (option != nullptr) option->Selected(true, true);
+        if (!*opened) {
+            *opened = true;
+            if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
+                auto* option = dynamic_cast<COptionUI*>(
+                    window.GetPaintManager().FindSubControlByName(page, ScreenshotTabOption(tab)));
+                if (option != nullptr) option->Selected(true, true);
+            }
+            // Modal windows run their own loop: opened from a timer of their own, this
+            // poll goes on meanwhile.
+            if (!child.empty())
+                QTimer::singleShot(10, [&window, child] { OpenScreenshotWindow(window, child); });
         }
-        QTimer::singleShot(100, [&window, file, &exitCode] {
-            exitCode = window.SaveScreenshot(file) ? 0 : 1;
+        WindowImplBase* target = ScreenshotTarget(window, child);
+        if (target == nullptr) return;
+        poll->stop();
+        QTimer::singleShot(100, [target, file, &exitCode] {
+            exitCode = target->SaveScreenshot(file) ? 0 : 1;
             if (exitCode != 0)
                 std::fprintf(stderr, "cannot write the screenshot %s\n", file.c_str());
             PostQuitMessage(exitCode);

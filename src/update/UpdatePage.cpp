@@ -329,6 +329,7 @@ void CUpdatePage::DownloadOne(IUpdateBackend& backend, const Choice& choice,
             item.downloadedBytes = result.received;
         } else {
             SetStatus(item, kItemFailed);
+            SettleLocked();
         }
     }
     if (result.outcome == DownloadOutcome::Complete) m_installWake.Set();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <regex>
 
+#include "AccessibleNames.h"
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
 #include "app/AboutWnd.h"
@@ -270,29 +271,12 @@ TEST_F(AboutAndSkinWindowTest, AStoredChoiceThatCannotBeShownLeavesTheDefault) {
 }
 
 TEST_F(AboutAndSkinWindowTest, EveryOperableControlHasARoleAndASpokenName) {
-    const std::regex key("[a-z][a-z0-9]*(_[a-zA-Z0-9.]+)+");
     Open();
     for (const char* language : {"lan_en.xml", "lan_cn.xml"}) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(CResourceManager::Instance().LoadLanguage(language));
-        const auto unnamedIn = [&](WindowImplBase& window) {
-            window.GetPaintManager().UpdateLayout();
-            std::vector<std::string> unnamed;
-            window.GetPaintManager().GetRoot()->FindControl([&](CControlUI* control) {
-                QWidget* widget = control->GetWidget();
-                if (!IsKeyboardControl(*control) || !widget->isVisibleTo(widget->window()))
-                    return false;
-                QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
-                const std::string name = access != nullptr
-                                             ? access->text(QAccessible::Name).toStdString()
-                                             : std::string();
-                if (access == nullptr || access->role() == QAccessible::Client ||
-                    access->role() == QAccessible::Pane || name.empty() ||
-                    std::regex_match(name, key))
-                    unnamed.push_back(std::string(control->GetName()) + ": " + name);
-                return false;
-            });
-            return unnamed;
+        const auto unnamedIn = [](WindowImplBase& window) {
+            return UnnamedOperableControls(window.GetPaintManager());
         };
         CSkinFrame& frame = OpenSkinFromTitleBar();
         for (const char* page : {"skin_image", "skin_color"}) {

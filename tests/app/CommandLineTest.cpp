@@ -69,6 +69,30 @@ TEST(CommandLine, OurOptionsQtsOptionsAndTheRest) {
     }
 }
 
+TEST(CommandLine, AWindowIsShownOnlyInAScreenshot) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        CommandLineResult result;
+        std::string window;
+    };
+    using R = CommandLineResult;
+    const Case cases[] = {
+        {{"--screenshot", "a.png", "--window", "settings"}, R::Run, "settings"},
+        {{"--window", "about", "--screenshot", "a.png"}, R::Run, "about"},
+        {{"--screenshot", "a.png", "--window", "skin"}, R::Run, "skin"},
+        {{"--window", "settings"}, R::Mistake, "settings"},
+        {{"--screenshot", "a.png", "--window", "tray"}, R::Mistake, ""},
+        {{"--screenshot", "a.png", "--window"}, R::Mistake, ""},
+    };
+    for (const Case& c : cases) {
+        ProgramOptions options;
+        EXPECT_EQ(Parse(c.arguments, options), c.result) << c.window;
+        EXPECT_EQ(options.screenshotWindow, c.window);
+    }
+    for (const char* window : {"settings", "about", "skin"})
+        EXPECT_NE(UsageText().find(window), std::string::npos) << window;
+}
+
 TEST(CommandLine, EveryTabOfTheUsageChoosesAnOption) {
     for (const char* tab : {"lighting", "buttons", "macros", "dpi", "recoil"}) {
         EXPECT_NE(ScreenshotTabOption(tab), nullptr) << tab;

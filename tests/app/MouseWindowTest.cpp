@@ -15,6 +15,7 @@
 #include <functional>
 #include <regex>
 
+#include "AccessibleNames.h"
 #include "AppTestSupport.h"
 #include "ShippedSkin.h"
 #include "app/AppMessages.h"
@@ -278,28 +279,13 @@ TEST_F(MouseWindowTest, TabWalksTheStageRowsInOrderAndKeysChangeThem) {
 // Every control a user can operate on the shown window has a role of its kind and a name
 // a screen reader can say: never empty, never a language key.
 TEST_F(MouseWindowTest, EveryOperableControlHasARoleAndAName) {
-    const std::regex key("[a-z][a-z0-9]*(_[a-zA-Z0-9.]+)+");
     // Each function page, the key editor with a button chosen.
     for (const char* tab :
          {"deng_Op_tab", "key_Op_tab", "macro_Op_tab", "system_Op_tab", "cursor_Op_tab"}) {
         SCOPED_TRACE(tab);
         Find<COptionUI>(tab)->Selected(true, true);
         if (std::string_view(tab) == "key_Op_tab") m_window->CurrentDevice()->SelectKey(2);
-        m_window->GetPaintManager().UpdateLayout();
-        std::vector<std::string> unnamed;
-        m_window->GetPaintManager().GetRoot()->FindControl([&](CControlUI* control) {
-            QWidget* widget = control->GetWidget();
-            if (!IsKeyboardControl(*control) || !widget->isVisibleTo(widget->window()))
-                return false;
-            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(widget);
-            const std::string name =
-                access != nullptr ? access->text(QAccessible::Name).toStdString() : std::string();
-            if (access == nullptr || access->role() == QAccessible::Client ||
-                access->role() == QAccessible::Pane || name.empty() || std::regex_match(name, key))
-                unnamed.push_back(std::string(control->GetName()) + ": " + name);
-            return false;
-        });
-        EXPECT_EQ(unnamed, std::vector<std::string>{});
+        EXPECT_EQ(UnnamedOperableControls(m_window->GetPaintManager()), std::vector<std::string>{});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "AccessibleNames.h"
 #include "MouseWindowFixture.h"
 #include "app/AppMessages.h"
 #include "app/MsgWnd.h"
@@ -270,11 +271,15 @@ TEST_F(SettingsWindowTest, ANewerFirmwareIsListedDownloadedAndStartedOnlyWhenVer
             EXPECT_EQ(Text(settings, "Update_Status_text"), Language("HaveUpdateInfoText"));
             CControlUI* start = settings.GetPaintManager().FindControl("update_fw_and_ap");
             EXPECT_TRUE(start->IsVisible() && start->IsEnabled());
+            EXPECT_EQ(UnnamedOperableControls(settings.GetPaintManager()),
+                      std::vector<std::string>{});
 
             Click(settings, "update_fw_and_ap");
             auto* tabs = dynamic_cast<CTabLayoutUI*>(
                 settings.GetPaintManager().FindControl("get_update_tab_layout"));
             EXPECT_EQ(tabs->GetCurSel(), 1);
+            EXPECT_EQ(UnnamedOperableControls(settings.GetPaintManager()),
+                      std::vector<std::string>{});
             Click(settings, "update_OK_btn");
             EXPECT_EQ(tabs->GetCurSel(), 0);
             ASSERT_TRUE(WaitForStatus(settings, 0, c.endStatus));
@@ -440,6 +445,7 @@ TEST_F(SettingsWindowTest, TheLanguageSwitchesLiveEverywhere) {
         EXPECT_EQ(m_window->GetLanguageIndex(), 1);
         EXPECT_EQ(Text(settings, "Update_Status_text"), Language("update_no_server_text"));
         EXPECT_EQ(Language("update_no_server_text"), "未设置更新服务器");
+        EXPECT_EQ(UnnamedOperableControls(settings.GetPaintManager()), std::vector<std::string>{});
         Click(settings, "closebtn");
         LoopUntil([&] { return !settings.IsVisible(); });
     });
