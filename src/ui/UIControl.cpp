@@ -1,9 +1,13 @@
 // CControlUI: identity, text, state, geometry, attributes and default input handling.
 #include <QAccessible>
+#include <QCoreApplication>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/Events.h"
+#include "platform/WindowMessages.h"
 #include "ui/UIControlPrivate.h"
 #include "ui/UIManager.h"
 #include "ui/UIResource.h"
@@ -75,6 +79,17 @@ std::string ResolveText(const std::string& text, bool resourceText, bool fromLay
     const CResourceManager& resources = CResourceManager::Instance();
     if (resourceText) return resources.GetText(text);
     return resources.FindLanguageText(text).value_or(text);
+}
+
+// Controls belong to the UI thread: a worker that changes one directly is a bug that
+// debug builds (and so the tests) stop at once.
+void RequireUiThread() {
+#ifndef NDEBUG
+    if (QCoreApplication::instance() != nullptr && !IsUiThread()) {
+        std::fputs("a control was changed off the UI thread\n", stderr);
+        std::abort();
+    }
+#endif
 }
 
 }  // namespace
@@ -247,6 +262,7 @@ void CControlUI::SetForeImage(std::string_view image) {
 }
 
 void CControlUI::Invalidate() {
+    RequireUiThread();
     if (m_widget) m_widget->update();
 }
 

@@ -308,10 +308,12 @@ void CUpdatePage::DownloadOne(IUpdateBackend& backend, const Choice& choice,
         {
             std::lock_guard lock(m_mutex);
             UpdateItem& item = m_items[index];
-            if (total > 0)
+            if (total > 0) {
                 item.percent = static_cast<int>(std::clamp(received * 100.0 / total, 0.0, 100.0));
-            else
+            } else {
                 SetStatus(item, kItemFailed);
+                SettleLocked();
+            }
         }
         Changed();
     };
