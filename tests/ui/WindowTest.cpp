@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include <QCloseEvent>
 #include <QEnterEvent>
@@ -294,3 +295,17 @@ TEST_F(WindowTest, ActivationAndTheMouseReachTheWindowAsMessages) {
 }
 
 }  // namespace
+
+#ifndef NDEBUG
+// A worker that changes a control directly is stopped at once in debug builds.
+TEST(ControlThreadDeathTest, AChangeOffTheUiThreadStopsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            CLabelUI label;
+            std::thread worker([&label] { label.SetText("from a worker"); });
+            worker.join();
+        },
+        "off the UI thread");
+}
+#endif
