@@ -341,6 +341,12 @@ void CSetWnd::OnClick(TNotifyUI& msg) {
         SelectTab(0);
 }
 
+bool CSetWnd::ResponseDefaultKeyEvent(int key) {
+    if (key != VKey::Escape) return false;
+    CloseIfAllowed();
+    return true;
+}
+
 // A system close (Alt+F4, the window menu) is the close button's.
 LRESULT CSetWnd::OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) {
     if (command == SysCmd::Close) {

@@ -39,6 +39,8 @@ public:
     void Notify(TNotifyUI& msg) override;
     void OnClick(TNotifyUI& msg) override;
     LRESULT OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) override;
+    // Esc is the close button's.
+    bool ResponseDefaultKeyEvent(int key) override;
     LRESULT HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam,
                                 bool& handled) override;
 

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -352,11 +353,13 @@ TEST_F(SettingsWindowTest, ACloseDuringADownloadIsRefusedAndTheDownloadGoesOn) {
         EXPECT_EQ(Text(settings, "Update_Status_text"), Language("ISUpdateINGText"));
         Click(settings, "closebtn");
         SendMessage(settings.GetHWND(), Msg::SysCommand, SysCmd::Close, 0);  // Alt+F4
-        settings.Close(0);                                                   // Esc
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(settings.GetPaintManager().GetRoot()->GetWidget()->window(),
+                                    &esc);
+        settings.Close(0);  // the main window's request, refused without a word
         RunPending();
         EXPECT_TRUE(settings.IsVisible());
-        EXPECT_EQ(Boxes(),
-                  (std::vector<std::string>{"update_busy_close_text", "update_busy_close_text"}));
+        EXPECT_EQ(Boxes(), std::vector<std::string>(3, "update_busy_close_text"));
         m_backend->gate.Set();
         ASSERT_TRUE(WaitForStatus(settings, 0, kItemFailed));  // not a native program
         Click(settings, "closebtn");
