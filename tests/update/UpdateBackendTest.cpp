@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "tests/support/TestSupport.h"
+#include "tests/update/TestHttpServer.h"
 #include "update/UpdateBackend.h"
 
 namespace {
@@ -26,6 +27,34 @@ TEST(ServerUpdateBackend, WithoutAServerNothingIsAskedOrDownloaded) {
     EXPECT_FALSE(backend.MayHandOn({DownloadOutcome::Complete, 10, 10, "127.0.0.1"}));
     CServerUpdateService service(std::nullopt);
     EXPECT_EQ(service.Ask(entry, stop).text, kNoLinkServerText);
+}
+
+// The background check's service over a real server: the answer's name and status, and
+// "NO_LINK_SERVER" once nothing listens.
+TEST(ServerUpdateService, AsksTheServerWithTheEntrysKey) {
+    CTempFolder folder;
+    CTestCertificates certificates(folder / "ca.pem");
+    UpdateListEntry entry = UpdateModelTable()[0];
+    entry.version = 0x0107;
+    CManualResetEvent stop;
+    std::string origin;
+    {
+        CTestHttpServer server(CTestHttpServer::Mode::TrustedTls, &certificates);
+        origin = server.Origin();
+        server.Queue({OkResponse(R"({"name":"M21","version":"0108","path":"x"})")});
+        server.Queue({OkResponse(R"({"name":"M21","version":"0107","path":"x"})")});
+        CServerUpdateService service(MakeUpdateServer(origin + "/api/", folder / "ca.pem"));
+        const UpdateAnswer newer = service.Ask(entry, stop);
+        EXPECT_EQ(newer.text, "M21");
+        EXPECT_EQ(newer.status, kUpdateInfoNewer);
+        EXPECT_EQ(service.Ask(entry, stop).status, kUpdateInfoCurrent);
+        const std::vector<ReceivedRequest> requests = server.Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].body,
+                  std::string("app_key=VELKO_1_RT40C07B_TOLMI Q318 Driver_1&version=107") + '\0');
+    }
+    CServerUpdateService gone(MakeUpdateServer(origin + "/api/", folder / "ca.pem"));
+    EXPECT_EQ(gone.Ask(entry, stop).text, kNoLinkServerText);
 }
 
 // Windows installers and scripts are refused; a native program starts and is followed
