@@ -50,19 +50,21 @@ void CMsgWnd::OnClick(TNotifyUI& msg) {
     }
 }
 
+void ApplyDpiChange(WindowImplBase& window, WPARAM wParam, LPARAM lParam) {
+    CPaintManagerUI& pm = window.GetPaintManager();
+    pm.SetDPI(static_cast<int>(wParam & 0xFFFF));
+    pm.ResetDPIAssets();
+    // lParam points to the suggested window rectangle, as the sender keeps it.
+    if (const auto* suggested = reinterpret_cast<const UIRect*>(lParam)) {
+        window.MoveWindow(suggested->left, suggested->top);
+        window.ResizeClient(suggested->Width(), suggested->Height());
+    }
+    if (CControlUI* root = pm.GetRoot()) root->NeedUpdate();
+}
+
 LRESULT CMsgWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam,
                                      bool& handled) {
-    if (msg == Msg::DpiChanged) {
-        CPaintManagerUI& pm = GetPaintManager();
-        pm.SetDPI(static_cast<int>(wParam & 0xFFFF));
-        pm.ResetDPIAssets();
-        // lParam points to the suggested window rectangle, as the sender keeps it.
-        if (const auto* suggested = reinterpret_cast<const UIRect*>(lParam)) {
-            MoveWindow(suggested->left, suggested->top);
-            ResizeClient(suggested->Width(), suggested->Height());
-        }
-        if (CControlUI* root = pm.GetRoot()) root->NeedUpdate();
-    }
+    if (msg == Msg::DpiChanged) ApplyDpiChange(*this, wParam, lParam);
     handled = false;
     return 0;
 }

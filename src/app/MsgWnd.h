@@ -13,6 +13,9 @@ inline constexpr int kMsgConfirmCancel = 1;
 
 // The DPI values windows take: 48, 72, 96, 120, 144, 168, 192.
 bool IsSupportedDpi(int dpi);
+// A dialog's answer to a DPI change: the new DPI (low word of wParam), its assets dropped,
+// the suggested rectangle (lParam, may be null) taken.
+void ApplyDpiChange(WindowImplBase& window, WPARAM wParam, LPARAM lParam);
 
 class CMsgWnd : public WindowImplBase {
 public:

@@ -26,7 +26,6 @@ constexpr int kItemHeight = 50;
 constexpr const char* kCheckDateFileName = "updatetime.config";
 constexpr const char* kBusyCloseText = "update_busy_close_text";
 constexpr const char* kNoServerText = "update_no_server_text";
-constexpr std::array<int, 7> kDpis = {48, 72, 96, 120, 144, 168, 192};
 
 bool NameIs(const CControlUI* control, std::string_view name) {
     return control != nullptr && EqualsNoCase(control->GetName(), name);
@@ -67,7 +66,7 @@ CSetWnd::~CSetWnd() {
 
 void CSetWnd::SetDpi(int dpi) {
     if (dpi == m_dpi) return;
-    if (std::find(kDpis.begin(), kDpis.end(), dpi) == kDpis.end()) {
+    if (!IsSupportedDpi(dpi)) {
         DebugOutput("SET_WND DPI SET ERROR");
         dpi = 96;
     }
@@ -376,6 +375,9 @@ LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lP
             return 0;
         case SetWndMsg::ShowPage:
             ShowUpdatePage();
+            return 0;
+        case Msg::DpiChanged:
+            ApplyDpiChange(*this, wParam, lParam);
             return 0;
         case Msg::Timer:
             if (wParam != kTimerShowPage) break;
