@@ -45,18 +45,23 @@ struct StartedProcess {
 
 // The desktop asks the user before it runs anything; what it starts is not followed. Its
 // handler is reached from the UI thread only.
-InstallerStart HandToDesktop(const std::string& file) {
+InstallerStart HandToDesktop(const std::string& file, const CManualResetEvent& stop) {
     struct Outcome {
         CManualResetEvent done;
+        std::atomic<bool> cancelled{false};
         std::atomic<bool> opened{false};
     };
     auto outcome = std::make_shared<Outcome>();
     const bool posted = UiPost([file, outcome] {
-        outcome->opened = ShellOpen(file);
+        // A window closed meanwhile hands nothing on.
+        if (!outcome->cancelled) outcome->opened = ShellOpen(file);
         outcome->done.Set();
     });
     if (!posted) return {};
-    outcome->done.Wait(-1);
+    if (WaitForAny({&stop, &outcome->done}, -1) != 1) {
+        outcome->cancelled = true;
+        return {};
+    }
     return {outcome->opened, nullptr};
 }
 
@@ -69,6 +74,8 @@ InstallerStart StartNativeProgram(const std::string& file) {
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null",
                                          fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
+    // None of the program's devices, sockets or files goes with it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
     std::string path = file;
     std::array<char*, 2> argv = {path.data(), nullptr};
     pid_t pid = -1;
@@ -108,9 +115,9 @@ bool CServerUpdateBackend::MayHandOn(const DownloadResult& download) {
     return m_server && ::MayHandOn(download, *m_server);
 }
 
-InstallerStart CServerUpdateBackend::StartInstaller(const std::string& file,
-                                                    bool programInstaller) {
-    if (programInstaller) return HandToDesktop(file);
+InstallerStart CServerUpdateBackend::StartInstaller(const std::string& file, bool programInstaller,
+                                                    const CManualResetEvent& stop) {
+    if (programInstaller) return HandToDesktop(file, stop);
     return StartNativeProgram(file);
 }
 

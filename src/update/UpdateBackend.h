@@ -18,7 +18,8 @@ public:
                             const DownloadProgress& progress,
                             const CManualResetEvent& stop) override;
     bool MayHandOn(const DownloadResult& download) override;
-    InstallerStart StartInstaller(const std::string& file, bool programInstaller) override;
+    InstallerStart StartInstaller(const std::string& file, bool programInstaller,
+                                  const CManualResetEvent& stop) override;
     bool HasServer() const override { return m_server.has_value(); }
 
 private:

@@ -307,6 +307,7 @@ void CUpdatePage::DownloadOne(IUpdateBackend& backend, const Choice& choice,
     const auto progress = [this, index = choice.index](double total, double received) {
         {
             std::lock_guard lock(m_mutex);
+            if (index >= m_items.size()) return;
             UpdateItem& item = m_items[index];
             if (total > 0) {
                 item.percent = static_cast<int>(std::clamp(received * 100.0 / total, 0.0, 100.0));
@@ -384,7 +385,8 @@ void CUpdatePage::FailItem(std::size_t index) {
     Changed();
 }
 
-void CUpdatePage::InstallOne(IUpdateBackend& backend, const Choice& choice) {
+void CUpdatePage::InstallOne(IUpdateBackend& backend, const Choice& choice,
+                             const CManualResetEvent& stop) {
     bool verified = false;
     std::int64_t expected = 0;
     {
@@ -400,7 +402,7 @@ void CUpdatePage::InstallOne(IUpdateBackend& backend, const Choice& choice) {
         FailItem(choice.index);
         return;
     }
-    InstallerStart start = backend.StartInstaller(choice.file, choice.program);
+    InstallerStart start = backend.StartInstaller(choice.file, choice.program, stop);
     if (!start.started) {
         FailItem(choice.index);
         return;
@@ -416,7 +418,7 @@ void CUpdatePage::RunInstalls(IUpdateBackend& backend, const CManualResetEvent& 
     while (WaitForAny({&stop, &m_installWake}, -1) == 1) {
         m_installWake.Reset();
         while (std::optional<Choice> choice = NextToInstall()) {
-            InstallOne(backend, *choice);
+            InstallOne(backend, *choice, stop);
             if (stop.IsSet()) return;
         }
     }

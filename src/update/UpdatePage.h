@@ -65,7 +65,9 @@ public:
     // Whether a finished download may be handed on (its host and size).
     virtual bool MayHandOn(const DownloadResult& download) = 0;
     // The program's own installer goes to the desktop; a firmware installer is started.
-    virtual InstallerStart StartInstaller(const std::string& file, bool programInstaller) = 0;
+    // `stop` ends a wait for the desktop.
+    virtual InstallerStart StartInstaller(const std::string& file, bool programInstaller,
+                                          const CManualResetEvent& stop) = 0;
     // Whether an update server is configured at all.
     virtual bool HasServer() const = 0;
 };
@@ -142,7 +144,7 @@ private:
     std::vector<Choice> ChosenForDownload();
     void DownloadOne(IUpdateBackend& backend, const Choice& choice, const CManualResetEvent& stop);
     std::optional<Choice> NextToInstall();
-    void InstallOne(IUpdateBackend& backend, const Choice& choice);
+    void InstallOne(IUpdateBackend& backend, const Choice& choice, const CManualResetEvent& stop);
     void FailItem(std::size_t index);
     void SettleLocked();
     bool BusyLocked() const;

@@ -68,8 +68,9 @@ public:
     }
     bool MayHandOn(const DownloadResult& download) override { return inner->MayHandOn(download); }
     bool HasServer() const override { return inner->HasServer(); }
-    InstallerStart StartInstaller(const std::string& file, bool program) override {
-        InstallerStart start = inner->StartInstaller(file, program);
+    InstallerStart StartInstaller(const std::string& file, bool program,
+                                  const CManualResetEvent& stop) override {
+        InstallerStart start = inner->StartInstaller(file, program, stop);
         std::lock_guard lock(mutex);
         starts.push_back({file, program, start.started});
         return start;

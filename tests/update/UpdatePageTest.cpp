@@ -77,7 +77,8 @@ public:
     }
     bool MayHandOn(const DownloadResult&) override { return handOn; }
     bool HasServer() const override { return true; }
-    InstallerStart StartInstaller(const std::string& file, bool program) override {
+    InstallerStart StartInstaller(const std::string& file, bool program,
+                                  const CManualResetEvent&) override {
         std::lock_guard lock(mutex);
         started.push_back(file + (program ? " (desktop)" : " (firmware)"));
         return {startWorks, running};
