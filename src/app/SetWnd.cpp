@@ -131,14 +131,14 @@ void CSetWnd::StartUpdatePage() {
     setup.checkDateFile = GetProductFolder() + kCheckDateFileName;
     const WindowHandle window = GetHWND();
     // One pending show is enough: it shows the latest data.
-    setup.changed = [window, signals = m_signals] {
+    const auto changed = [window, signals = m_signals] {
         ++signals->changes;
         if (!signals->posted.exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
     };
-    setup.tell = [window, signals = m_signals](const std::string&) {
+    setup.changed = changed;
+    setup.tell = [changed, signals = m_signals](const std::string&) {
         ++signals->failures;
-        ++signals->changes;
-        if (!signals->posted.exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
+        changed();
     };
     m_page = std::make_shared<CUpdatePage>(std::move(setup));
     const auto run = [page = m_page, backend = m_backend](auto pass) {
@@ -174,13 +174,10 @@ bool CSetWnd::AddUpdateItem(const UpdateItem& item) {
     std::unique_ptr<CControlUI> built = builder.Create(kItemLayout, {}, this, &GetPaintManager());
     auto* row = dynamic_cast<CUpdateInfoListItemUI*>(built.get());
     if (row == nullptr) return false;
-    built.release();
-    std::unique_ptr<CUpdateInfoListItemUI> owned(row);
-    owned->SetFixedHeight(kItemHeight);
-    owned->SetUserData(item.downloadAddress);
-    CUpdateInfoListItemUI* added = owned.get();
-    m_list->Add(std::move(owned));
-    ShowItem(*added, item);
+    row->SetFixedHeight(kItemHeight);
+    row->SetUserData(item.downloadAddress);
+    m_list->Add(std::move(built));
+    ShowItem(*row, item);
     return true;
 }
 
