@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
@@ -334,6 +335,68 @@ TEST_F(SettingsWindowTest, ANewerFirmwareIsListedDownloadedAndStartedOnlyWhenVer
               std::string("app_key=VELKO_0_ALL_P70_M22_M21_1&version=107") + '\0');
     EXPECT_TRUE(requests[2].head.starts_with("HEAD /files/mouse.exe HTTP/1.1\r\n"));
     EXPECT_TRUE(requests[3].head.starts_with("GET /files/mouse.exe HTTP/1.1\r\n"));
+}
+
+// With the keyboard alone: Tab walks the window in layout order, the row that can be
+// chosen included; Space (un)checks the row and
+// Enter on "Update selected" asks to confirm.
+TEST_F(SettingsWindowTest, TheUpdatePageWorksFromTheKeyboard) {
+    WriteServerSetting();
+    QueueCheckAnswers(m_server.Origin() + "/files/mouse.exe");
+    RunSettings([&](CSetWnd& settings) {
+        ASSERT_TRUE(WaitForState(settings, UpdatePageState::Newer));
+        CPaintManagerUI& pm = settings.GetPaintManager();
+        pm.UpdateLayout();
+        QWidget* host = pm.GetRoot()->GetWidget()->window();
+        host->activateWindow();
+        ASSERT_TRUE(LoopUntil([&] { return QApplication::activeWindow() == host; }));
+        const auto key = [&](int code) {
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host;
+            QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &release);
+        };
+        const auto focused = [&]() -> std::string {
+            const CControlUI* focus = pm.GetFocus();
+            return focus != nullptr ? std::string(focus->GetName()) : std::string();
+        };
+        // The language list takes the focus when the window opens.
+        EXPECT_EQ(focused(), "Language_combox_info");
+        std::vector<std::string> walk;
+        for (int n = 0; n < 30; ++n) {
+            key(Qt::Key_Tab);
+            walk.push_back(focused());
+            if (walk.back() == "Language_combox_info") break;
+        }
+        // One row can be chosen: the other is current and its check box is disabled.
+        const std::vector<std::string> expected = {"set_in_update_wnd_btn",
+                                                   "device_update_list_info",
+                                                   "check_name_select",
+                                                   "update_fw_and_ap",
+                                                   "laterbtn",
+                                                   "minbtn",
+                                                   "maxbtn",
+                                                   "closebtn",
+                                                   "Language_combox_info"};
+        EXPECT_EQ(walk, expected);
+
+        for (int n = 0; n < 30 && focused() != "check_name_select"; ++n) key(Qt::Key_Tab);
+        key(Qt::Key_Space);
+        EXPECT_FALSE(settings.ItemAt(0)->IsChecked());
+        ASSERT_TRUE(LoopUntil([&] { return !pm.FindControl("update_fw_and_ap")->IsVisible(); }));
+        key(Qt::Key_Space);
+        EXPECT_TRUE(settings.ItemAt(0)->IsChecked());
+        ASSERT_TRUE(LoopUntil([&] { return pm.FindControl("update_fw_and_ap")->IsVisible(); }));
+        pm.UpdateLayout();
+        for (int n = 0; n < 30 && focused() != "update_fw_and_ap"; ++n) key(Qt::Key_Tab);
+        key(Qt::Key_Return);
+        EXPECT_EQ(dynamic_cast<CTabLayoutUI*>(pm.FindControl("get_update_tab_layout"))->GetCurSel(),
+                  1);
+        Click(settings, "update_back_btn");
+        Click(settings, "closebtn");
+        LoopUntil([&] { return !settings.IsVisible(); });
+    });
 }
 
 // A close during a download is refused and leaves it running; once nothing is busy the
