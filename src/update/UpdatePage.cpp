@@ -114,11 +114,16 @@ bool CUpdatePage::BusyLocked() const {
     });
 }
 
-// After a failure nothing may stay "busy": the page shows what can be chosen again.
+// After a failure nothing may stay "busy": the page shows what can be chosen again, and
+// every such row can be checked again.
 void CUpdatePage::SettleLocked() {
     if (BusyLocked()) return;
-    const bool again = std::any_of(m_items.begin(), m_items.end(),
-                                   [](const UpdateItem& item) { return CanBeChosen(item.status); });
+    bool again = false;
+    for (UpdateItem& item : m_items) {
+        if (!CanBeChosen(item.status)) continue;
+        item.checkEnabled = true;
+        again = true;
+    }
     m_state = again ? UpdatePageState::Newer : UpdatePageState::Current;
     m_startEnabled = std::any_of(m_items.begin(), m_items.end(), [](const UpdateItem& item) {
         return item.checked && CanBeChosen(item.status);

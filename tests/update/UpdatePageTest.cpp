@@ -377,8 +377,8 @@ TEST_F(UpdatePageTest, FailuresEndInStatusEightAndLeaveTheWindowFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Make({Row(0, 0x0107)});
-        m_backend.answers = {{"RT40C07B", NewerMouseAnswer()}};
+        Make(MouseAndProgram());
+        m_backend.answers = {{"RT40C07B", NewerMouseAnswer()}, {"ALL", NewerProgramAnswer()}};
         m_backend.downloadCompletes = c.completes;
         m_backend.handOn = c.handOn;
         m_backend.startWorks = c.startWorks;
@@ -386,12 +386,15 @@ TEST_F(UpdatePageTest, FailuresEndInStatusEightAndLeaveTheWindowFree) {
         m_backend.started.clear();
         m_told.clear();
         CheckAndStartLoops();
+        m_page->SetChecked(1, false);  // the program's update is left for later
         m_page->StartDownloads();
+        EXPECT_FALSE(m_page->Snapshot().items[1].checkEnabled);
         ASSERT_TRUE(WaitFor([](const UpdatePageView& view) {
             return view.items[0].status == kItemFailed && view.state == UpdatePageState::Newer;
         }));
         const UpdatePageView view = m_page->Snapshot();
         EXPECT_TRUE(view.items[0].checkEnabled);
+        EXPECT_TRUE(view.items[1].checkEnabled);  // can be chosen now
         EXPECT_TRUE(view.startEnabled);
         EXPECT_EQ(m_backend.Started().size(), c.started);
         EXPECT_EQ(Told(), c.told ? std::vector<std::string>{kUpdateFailedText}
