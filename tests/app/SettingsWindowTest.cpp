@@ -526,8 +526,12 @@ TEST_F(SettingsWindowTest, TheLanguageSwitchesLiveEverywhere) {
         const bool textIsKey =
             CResourceManager::Instance().FindLanguageText(now.textKey).has_value();
         const bool tipIsKey = CResourceManager::Instance().FindLanguageText(now.tipKey).has_value();
-        if (textIsKey) EXPECT_EQ(now.text, Language(now.textKey));
-        if (tipIsKey) EXPECT_EQ(now.tip, Language(now.tipKey));
+        if (textIsKey) {
+            EXPECT_EQ(now.text, Language(now.textKey));
+        }
+        if (tipIsKey) {
+            EXPECT_EQ(now.tip, Language(now.tipKey));
+        }
         const auto old = std::find_if(before.begin(), before.end(),
                                       [&](const Shown& b) { return b.control == now.control; });
         if (old == before.end() || (old->text == now.text && old->tip == now.tip)) continue;

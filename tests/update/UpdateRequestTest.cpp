@@ -66,7 +66,7 @@ TEST(UpdateRequestBody, EndsInTheVersionOfItsKindAndOneZeroByte) {
 }
 
 TEST(AppKey, JoinsTheRowOrIsNullForAnUnreadVersion) {
-    UpdateListEntry row{3, 2, 0x0107, "VELKO", "Q318", "TOLMI Q318"};
+    UpdateListEntry row{3, 2, 0x0107, "VELKO", "Q318", "TOLMI Q318", "Q318", ""};
     EXPECT_EQ(MakeAppKey(row), "VELKO_3_Q318_TOLMI Q318_2");
     row.version = 0;
     EXPECT_EQ(MakeAppKey(row), "NULL");
