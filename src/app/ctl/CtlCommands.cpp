@@ -16,6 +16,7 @@
 #include "device/tables/DeviceTables.h"
 #include "model/HidInterfaceId.h"
 #include "platform/Platform.h"
+#include "update/UpdatePage.h"
 
 namespace {
 
@@ -211,14 +212,13 @@ int ShowDeviceInfo(std::vector<std::shared_ptr<IHidBackend>> backends, const std
 }
 
 std::optional<UpdateStatusReport> ParseUpdateStatus(const std::vector<std::string_view>& args) {
-    constexpr int kProgress = 4;
     if (args.empty() || args.size() > 2) return std::nullopt;
-    const std::optional<int> code = ParseInRange(args[0], 1, kProgress);
+    const std::optional<int> code = ParseInRange(args[0], kInstallFinished, kInstallProgress);
     if (!code) return std::nullopt;
     // Only a progress report carries a percent, and it must.
-    if ((*code == kProgress) != (args.size() == 2)) return std::nullopt;
+    if ((*code == kInstallProgress) != (args.size() == 2)) return std::nullopt;
     UpdateStatusReport report{*code, 0};
-    if (*code == kProgress) {
+    if (*code == kInstallProgress) {
         const std::optional<int> percent = ParseInRange(args[1], 0, 100);
         if (!percent) return std::nullopt;
         report.percent = *percent;
