@@ -217,8 +217,9 @@ TEST_F(DeviceOptionTest, EachEntryTimerRunsItsDeviceOperationOnce) {
         m_device.calls.clear();
         m_device.SetPowerState(c.powerState);
         ASSERT_TRUE(manager.SetTimer(entry, c.timer, 10));
-        if (c.call != nullptr)
+        if (c.call != nullptr) {
             ASSERT_TRUE(RunEventsUntil([&] { return m_device.calls[c.call] == 1; }, 1000));
+        }
         RunTicks(10, 6);  // the entry's 10 ms timer has had several more turns
         const std::map<std::string, int> expected = c.call != nullptr
                                                         ? std::map<std::string, int>{{c.call, 1}}

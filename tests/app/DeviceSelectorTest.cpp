@@ -333,7 +333,9 @@ TEST_F(DeviceSelectorTest, TheShownDeviceLeavingDuringACaptureEndsTheCapture) {
         m_hooks.captureRunning = c.running;
         Selector().DetachSlot(c.leavingSlot);
         EXPECT_EQ(m_hooks.captureEnded, c.ended);
-        if (c.ended > 0) EXPECT_EQ(m_hooks.shownWhenCaptureEnded, Mouse());
+        if (c.ended > 0) {
+            EXPECT_EQ(m_hooks.shownWhenCaptureEnded, Mouse());
+        }
         const bool mouseLeft = c.leavingSlot == kMouseCommandSlot;
         EXPECT_EQ(Entry(kMouseEntry)->IsVisible(), !mouseLeft);
         EXPECT_EQ(SelectedEntry(), mouseLeft ? kKeyboardEntry : kMouseEntry);

@@ -86,7 +86,9 @@ protected:
             const std::lock_guard lock(m_mutex);
             for (const std::string& line : m_lines) std::fprintf(stderr, "%s\n", line.c_str());
         }
-        if (m_window && m_window->IsCreated()) EXPECT_EQ(CloseLikeTheProgram(), 0);
+        if (m_window && m_window->IsCreated()) {
+            EXPECT_EQ(CloseLikeTheProgram(), 0);
+        }
         m_window.reset();
         m_bus.reset();
         SetDebugSink({});

@@ -109,7 +109,9 @@ TEST(MainWndRoutingTest, EachNotificationReachesItsRow) {
         ASSERT_EQ(hit.has_value(), c.expected.has_value());
         if (!hit) continue;
         EXPECT_EQ(hit->row->route, c.expected->route);
-        if (c.expected->panel) EXPECT_EQ(hit->row->panel, *c.expected->panel);
+        if (c.expected->panel) {
+            EXPECT_EQ(hit->row->panel, *c.expected->panel);
+        }
         EXPECT_EQ(hit->number, c.expected->number);
     }
 }

@@ -69,8 +69,9 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxScript({});
-        if (m_window && m_window->IsCreated())
+        if (m_window && m_window->IsCreated()) {
             EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
+        }
         m_window.reset();
         m_bus.reset();
         CResourceManager::Instance().Release();

@@ -46,8 +46,9 @@ protected:
             simulator->terminate();
             simulator->waitForFinished(kProgramDeadlineMs);
         }
-        if (m_window && m_window->IsCreated())
+        if (m_window && m_window->IsCreated()) {
             EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
+        }
         m_window.reset();
         m_bus.reset();
         CResourceManager::Instance().Release();

@@ -225,8 +225,12 @@ TEST(MouseFirmware, MacroImagesMustFitTheMacroMemory) {
         for (const std::uint8_t status :
              Write(firmware, Command::WriteMacroData, c.address, c.chunk))
             EXPECT_EQ(status, c.status);
-        if (c.status == 0x00 && c.address == 0) EXPECT_EQ(firmware.Device().MacroImage(), c.chunk);
-        if (c.status != 0x00) EXPECT_TRUE(firmware.Device().MacroImage().empty());
+        if (c.status == 0x00 && c.address == 0) {
+            EXPECT_EQ(firmware.Device().MacroImage(), c.chunk);
+        }
+        if (c.status != 0x00) {
+            EXPECT_TRUE(firmware.Device().MacroImage().empty());
+        }
     }
 }
 
