@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -106,13 +107,18 @@ void RegisterSharedMessages() {
 }
 
 // The window a screenshot shows: the main window, or the title bar's window it opened.
-WindowImplBase* ScreenshotTarget(CMainWnd& window, const std::string& name) {
+// A server that does not answer does not hold the screenshot longer than this.
+constexpr int kAnswerWaitMs = 10000;
+
+WindowImplBase* ScreenshotTarget(CMainWnd& window, const std::string& name,
+                                 const QElapsedTimer& sinceOpened) {
     if (name.empty()) return &window;
     if (name == "settings") {
         auto* settings = dynamic_cast<CSetWnd*>(window.SettingsWindowObject());
         // Once its update page has its first answer.
         const bool settled = settings != nullptr && settings->Page() != nullptr &&
-                             settings->GetPageState() != UpdatePageState::Asking;
+                             (settings->GetPageState() != UpdatePageState::Asking ||
+                              sinceOpened.hasExpired(kAnswerWaitMs));
         return settled ? settings : nullptr;
     }
     if (name == "about") return window.AboutWindowObject();
@@ -138,31 +144,36 @@ void ScheduleScreenshot(CMainWnd& window, const ProgramOptions& options, int& ex
     const std::string tab = options.screenshotTab;
     const std::string child = options.screenshotWindow;
     auto opened = std::make_shared<bool>(false);
-    QObject::connect(poll, &QTimer::timeout, [poll, &window, file, tab, child, opened, &exitCode] {
-        // Devices attached at start open 500 ms later; their pages show values then.
-        if (!window.HasFitted() || window.Selector().HasPendingOpen()) return;
-        if (!*opened) {
-            *opened = true;
-            if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
-                auto* option = dynamic_cast<COptionUI*>(
-                    window.GetPaintManager().FindSubControlByName(page, ScreenshotTabOption(tab)));
-                if (option != nullptr) option->Selected(true, true);
+    auto sinceOpened = std::make_shared<QElapsedTimer>();
+    QObject::connect(
+        poll, &QTimer::timeout, [poll, &window, file, tab, child, opened, sinceOpened, &exitCode] {
+            // Devices attached at start open 500 ms later; their pages show values then.
+            if (!window.HasFitted() || window.Selector().HasPendingOpen()) return;
+            if (!*opened) {
+                *opened = true;
+                if (CDevicePageUI* page = tab.empty() ? nullptr : window.CurrentPage()) {
+                    auto* option =
+                        dynamic_cast<COptionUI*>(window.GetPaintManager().FindSubControlByName(
+                            page, ScreenshotTabOption(tab)));
+                    if (option != nullptr) option->Selected(true, true);
+                }
+                // Modal windows run their own loop: opened from a timer of their own, this
+                // poll goes on meanwhile.
+                sinceOpened->start();
+                if (!child.empty())
+                    QTimer::singleShot(10,
+                                       [&window, child] { OpenScreenshotWindow(window, child); });
             }
-            // Modal windows run their own loop: opened from a timer of their own, this
-            // poll goes on meanwhile.
-            if (!child.empty())
-                QTimer::singleShot(10, [&window, child] { OpenScreenshotWindow(window, child); });
-        }
-        WindowImplBase* target = ScreenshotTarget(window, child);
-        if (target == nullptr) return;
-        poll->stop();
-        QTimer::singleShot(100, [target, file, &exitCode] {
-            exitCode = target->SaveScreenshot(file) ? 0 : 1;
-            if (exitCode != 0)
-                std::fprintf(stderr, "cannot write the screenshot %s\n", file.c_str());
-            PostQuitMessage(exitCode);
+            WindowImplBase* target = ScreenshotTarget(window, child, *sinceOpened);
+            if (target == nullptr) return;
+            poll->stop();
+            QTimer::singleShot(100, [target, file, &exitCode] {
+                exitCode = target->SaveScreenshot(file) ? 0 : 1;
+                if (exitCode != 0)
+                    std::fprintf(stderr, "cannot write the screenshot %s\n", file.c_str());
+                PostQuitMessage(exitCode);
+            });
         });
-    });
     poll->start(20);
 }
 
