@@ -1,6 +1,6 @@
 #pragma once
 // The update service: what the program asks the update server about each device model,
-// and one pass over the models. The HTTP client implements the service.
+// and one pass over the models. CServerUpdateService (UpdateBackend.h) asks the server.
 #include <string>
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     virtual UpdateAnswer Ask(const UpdateListEntry& entry, const CManualResetEvent& stop) = 0;
 };
 
-// Until the HTTP client is there, every entry is current.
+// Every entry is current, without asking anybody.
 class CNoUpdateService final : public IUpdateService {
 public:
     UpdateAnswer Ask(const UpdateListEntry&, const CManualResetEvent&) override {
