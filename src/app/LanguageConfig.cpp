@@ -2,10 +2,8 @@
 
 #include <json/json.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/Platform.h"
+#include "profile/JsonFile.h"
 
 namespace {
 
@@ -31,18 +29,10 @@ int IntMember(const Json::Value& object, const char* key) {
 }  // namespace
 
 std::vector<LanguageEntry> ReadLanguageList(const std::string& configFile) {
-    std::ifstream in(configFile, std::ios::binary);
-    if (!in) return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    Json::Value root;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    const std::string content = text.str();
-    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    if (!reader->parse(content.data(), content.data() + content.size(), &root, &errors) ||
-        !root.isObject() || !root["Language"].isArray())
-        return {};
+    std::string content;
+    if (ReadFileText(configFile, content) != FileReadResult::Ok) return {};
+    Json::Value root = ParseJsonText(content);
+    if (!root.isObject() || !root["Language"].isArray()) return {};
     std::vector<LanguageEntry> list;
     for (const Json::Value& element : root["Language"]) {
         if (!element.isObject()) {

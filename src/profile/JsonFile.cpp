@@ -241,6 +241,21 @@ const Json::Value& NullValue() {
 
 }  // namespace
 
+Json::Value ParseJsonText(std::string_view text) {
+    Json::CharReaderBuilder builder;
+    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    Json::Value root;
+    std::string errors;
+    try {
+        // jsoncpp throws on nesting deeper than its stack limit.
+        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
+            return Json::Value();
+    } catch (const std::exception&) {
+        return Json::Value();
+    }
+    return root;
+}
+
 FileReadResult ReadFileText(const std::string& path, std::string& text) {
     text.clear();
     // Non-blocking, so a FIFO in place of the file cannot hang the caller.

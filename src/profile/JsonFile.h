@@ -54,6 +54,10 @@ std::string StyledJsonText(const Json::Value& root);
 // Copies a file whole. When the source cannot be read the target stays as it was.
 bool CopyWholeFile(const std::string& from, const std::string& to);
 
+// The value that `text` holds, read with the reader's default settings; null when it is
+// not JSON (also when it nests deeper than the reader allows).
+Json::Value ParseJsonText(std::string_view text);
+
 // --- Text in JSON strings ------------------------------------------------------------
 
 // Texts are UTF-8 in memory and in files. Bytes that are not valid UTF-8 (files from

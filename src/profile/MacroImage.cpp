@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include <json/reader.h>
+#include "profile/JsonFile.h"
 
 namespace {
 
@@ -42,18 +42,7 @@ int ReadClampedNumber(const Json::Value& value, int low, int high) {
 }
 
 Json::Value ParseMacroFileText(std::string_view text) {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    try {
-        // jsoncpp throws on nesting deeper than its stack limit.
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-            return Json::Value();
-    } catch (const std::exception&) {
-        return Json::Value();
-    }
-    return root;
+    return ParseJsonText(text);
 }
 
 bool IsMacroDocument(const Json::Value& doc) {

@@ -1,5 +1,7 @@
 #include "update/UpdateRequest.h"
 
+#include "profile/JsonFile.h"
+
 #include <json/json.h>
 
 #include <cstdio>
@@ -50,17 +52,7 @@ std::uint32_t ReadUnsigned(const std::string& text, int base) {
 }
 
 std::optional<Json::Value> ParseObject(const std::string& text) {
-    Json::CharReaderBuilder builder;
-    const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-    Json::Value root;
-    std::string errors;
-    try {
-        // jsoncpp throws on nesting deeper than its stack limit.
-        if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors))
-            return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    Json::Value root = ParseJsonText(text);
     if (!root.isObject()) return std::nullopt;
     return root;
 }

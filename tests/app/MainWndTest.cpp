@@ -36,6 +36,10 @@ TEST(LanguageConfigTest, BadFilesGiveNoOrEmptyEntries) {
         for (const auto& entry : list) EXPECT_TRUE(entry.file.empty());
     }
     EXPECT_TRUE(ReadLanguageList(folder.Path() + "/missing.config").empty());
+    // Nested deeper than the reader allows: an empty list, not an escaping exception.
+    const std::string deep =
+        R"({"Language":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
+    EXPECT_TRUE(ReadLanguageList(folder.Write("deep.config", deep)).empty());
     const auto parsed = ReadLanguageList(folder.Write(
         "ok.config", R"({"Language": [{"Language_ID": 2052, "Language_file": "lan_cn.xml",
                           "Language_name": "cn", "Language_text": "language_chinese_text"}]})"));
