@@ -8,6 +8,7 @@
 
 #include "controls/NumberedName.h"
 #include "device/mouse/TavrinMouseDevice.h"
+#include "panels/EditNumbers.h"
 #include "ui/UILib.h"
 
 namespace {
@@ -33,20 +34,6 @@ int SliderValue(const CSliderUI* slider) {
 }
 bool IsSelected(const COptionUI* option) {
     return option && option->IsSelected();
-}
-
-// Text that is not a number reads as 0.
-// Text that is not a number reads as 0; a number too long for an int as the largest
-// one of its sign, so it is clamped later instead of wrapping.
-int ParseNumber(std::string_view text) {
-    int value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (end != last) return 0;
-    if (error == std::errc::result_out_of_range)
-        return text.starts_with('-') ? std::numeric_limits<int>::min()
-                                     : std::numeric_limits<int>::max();
-    return error == std::errc{} ? value : 0;
 }
 
 std::uint16_t Half(int value) {
@@ -164,7 +151,7 @@ int CMouseDpiPanel::GetStageSlider(int stage) const {
 
 int CMouseDpiPanel::GetStageEditDpi(int stage) const {
     if (!ValidStage(stage) || !m_edit[stage]) return 0;
-    return std::max(ParseNumber(m_edit[stage]->GetText()), m_minimumDpi);
+    return std::max(ParseEditNumber(m_edit[stage]->GetText()), m_minimumDpi);
 }
 
 void CMouseDpiPanel::ShowStageColour(int stage, std::uint8_t red, std::uint8_t green,
@@ -282,7 +269,7 @@ void ShowRawDpiWhileMoving(const CSliderUI* slider, CEditUI* edit) {
 
 void CommitRawDpiEdit(CEditUI* edit, CSliderUI* slider) {
     if (!edit) return;
-    const int dpi = std::clamp(ParseNumber(edit->GetText()), kRawDpiLowest, kRawDpiHighest);
+    const int dpi = std::clamp(ParseEditNumber(edit->GetText()), kRawDpiLowest, kRawDpiHighest);
     edit->SetText(std::to_string(dpi));
     if (slider) slider->SetValue(dpi);
 }

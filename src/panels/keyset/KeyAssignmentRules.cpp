@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/KeyFunctionTables.h"
+#include "panels/EditNumbers.h"
 #include "panels/PanelRoute.h"
 
 namespace {
@@ -81,18 +82,6 @@ std::optional<std::size_t> FindModifierRow(std::uint8_t bit) {
 }
 
 // ---- Numbers in edits ----
-
-int ParseNumber(std::string_view text) {
-    if (text.empty()) return 0;
-    int value = 0;
-    const char* last = text.data() + text.size();
-    const auto [end, error] = std::from_chars(text.data(), last, value);
-    if (end != last) return 0;
-    if (error == std::errc::result_out_of_range)
-        return text.starts_with('-') ? std::numeric_limits<int>::min()
-                                     : std::numeric_limits<int>::max();
-    return error == std::errc{} ? value : 0;
-}
 
 // The field's number, clamped, shown back in the field.
 std::uint8_t TakeNumber(std::string& text, int highest) {
@@ -440,10 +429,6 @@ std::optional<std::string> TypeText(const KeyAssignment& a, std::span<const std:
 std::optional<KeyCategory> CategoryOf(int number) {
     if (number < 0 || number >= kCategoryCount) return std::nullopt;
     return static_cast<KeyCategory>(number);
-}
-
-int ParseClamped(std::string_view text, int lowest, int highest) {
-    return std::clamp(ParseNumber(text), lowest, highest);
 }
 
 void ShowAssignment(KeyEditorState& state, KeyRecord& stored, KeyAssignment shown) {

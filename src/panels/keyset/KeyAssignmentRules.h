@@ -79,10 +79,6 @@ struct KeyEditorState {
     int combination = kNoItem;
 };
 
-// Numbers typed into the edits: decimal, anything else reads as 0, a number too long for
-// an int as the largest one; then clamped to the field's range.
-int ParseClamped(std::string_view text, int lowest, int highest);
-
 // Shows `shown` (the stored current or default assignment): sets the state's category
 // (kNoCategory when no page shows the type) and the controls of that page. A keyboard key
 // the tables do not know is cleared in `stored`'s current assignment as well.
