@@ -3,6 +3,7 @@
 
 #include "app/AppMessages.h"
 #include "app/CommandLine.h"
+#include "app/DialogTitleBar.h"
 #include "app/MainWndRouting.h"
 #include "platform/Platform.h"
 
@@ -33,12 +34,7 @@ bool OpenMakerHomePage() {
 }
 
 void CAboutWnd::InitWindow() {
-    CPaintManagerUI& pm = GetPaintManager();
-    m_closeBtn = pm.FindControl("closebtn");
-    m_maxBtn = pm.FindControl("maxbtn");
-    m_restoreBtn = pm.FindControl("restorebtn");
-    m_minBtn = pm.FindControl("minbtn");
-    m_menuBtn = pm.FindControl("menubtn");
+    m_titleBar.Find(GetPaintManager());
     ShowVersion();
 }
 
@@ -56,14 +52,10 @@ void CAboutWnd::ShowVersion() {
 void CAboutWnd::OnClick(TNotifyUI& msg) {
     const CControlUI* sender = msg.sender;
     const std::string& name = sender->GetName();
-    if (sender == m_closeBtn || name == kOkButton)
+    if (sender == m_titleBar.close || name == kOkButton)
         Close(0);
-    else if (sender == m_minBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Minimize, 0);
-    else if (sender == m_maxBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Maximize, 0);
-    else if (sender == m_restoreBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Restore, 0);
+    else if (m_titleBar.RunSizeCommand(*this, sender))
+        return;
     else if (name == kHomePageButton)
         OpenMakerHomePage();
 }
@@ -75,15 +67,7 @@ LRESULT CAboutWnd::OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) {
         Close(0);
         return 0;
     }
-    const bool wasMaximised = IsMaximized();
-    const LRESULT result = WindowImplBase::OnSysCommand(command, lParam, handled);
-    if (IsMaximized() != wasMaximised) ShowMaximised(IsMaximized());
-    return result;
-}
-
-void CAboutWnd::ShowMaximised(bool maximised) {
-    if (m_maxBtn != nullptr) m_maxBtn->SetVisible(!maximised);
-    if (m_restoreBtn != nullptr) m_restoreBtn->SetVisible(maximised);
+    return m_titleBar.RunSysCommand(*this, command, lParam, handled);
 }
 
 LRESULT CAboutWnd::HandleCustomMessage(std::uint32_t msg, WPARAM, LPARAM, bool& handled) {

@@ -3,6 +3,7 @@
 // home page setting that the main window's "net_btn" opens as well.
 #include <string>
 
+#include "app/DialogTitleBar.h"
 #include "ui/UIWindow.h"
 
 // The settings-file key of the maker's home page, and the address used when it is
@@ -29,11 +30,6 @@ public:
 
 private:
     void ShowVersion();
-    void ShowMaximised(bool maximised);
 
-    CControlUI* m_closeBtn = nullptr;
-    CControlUI* m_maxBtn = nullptr;
-    CControlUI* m_restoreBtn = nullptr;
-    CControlUI* m_minBtn = nullptr;
-    CControlUI* m_menuBtn = nullptr;
+    DialogTitleBar m_titleBar;
 };

@@ -85,11 +85,7 @@ void CSetWnd::SetEntries(std::vector<UpdateListEntry> entries) {
 
 void CSetWnd::InitWindow() {
     CPaintManagerUI& pm = GetPaintManager();
-    m_closeBtn = pm.FindControl("closebtn");
-    m_maxBtn = pm.FindControl("maxbtn");
-    m_restoreBtn = pm.FindControl("restorebtn");
-    m_minBtn = pm.FindControl("minbtn");
-    m_menuBtn = pm.FindControl("menubtn");
+    m_titleBar.Find(pm);
     m_laterBtn = pm.FindControl("laterbtn");
     m_languageCombo = dynamic_cast<CComboUI*>(pm.FindControl("Language_combox_info"));
     m_list = dynamic_cast<CListUI*>(pm.FindControl("device_update_list_info"));
@@ -288,11 +284,6 @@ void CSetWnd::CloseIfAllowed() {
     Close(0);
 }
 
-void CSetWnd::ShowMaximised(bool maximised) {
-    if (m_maxBtn != nullptr) m_maxBtn->SetVisible(!maximised);
-    if (m_restoreBtn != nullptr) m_restoreBtn->SetVisible(maximised);
-}
-
 // ---- Notifications and messages ----
 
 void CSetWnd::Notify(TNotifyUI& msg) {
@@ -314,15 +305,11 @@ void CSetWnd::Notify(TNotifyUI& msg) {
 
 void CSetWnd::OnClick(TNotifyUI& msg) {
     CControlUI* sender = msg.sender;
-    if (sender == m_closeBtn || sender == m_laterBtn)
+    if (sender == m_titleBar.close || sender == m_laterBtn)
         CloseIfAllowed();
-    else if (sender == m_minBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Minimize, 0);
-    else if (sender == m_maxBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Maximize, 0);
-    else if (sender == m_restoreBtn)
-        SendMessage(Msg::SysCommand, SysCmd::Restore, 0);
-    else if (sender == m_menuBtn || NameIs(sender, "homepage_btn"))
+    else if (m_titleBar.RunSizeCommand(*this, sender))
+        return;
+    else if (sender == m_titleBar.menu || NameIs(sender, "homepage_btn"))
         return;
     else if (NameIs(sender, "set_in_update_wnd_btn")) {
         if (CControlUI* hint = GetPaintManager().FindControl("update_tishi_layout"))
@@ -350,10 +337,7 @@ LRESULT CSetWnd::OnSysCommand(WPARAM command, LPARAM lParam, bool& handled) {
         CloseIfAllowed();
         return 0;
     }
-    const bool wasMaximised = IsMaximized();
-    const LRESULT result = WindowImplBase::OnSysCommand(command, lParam, handled);
-    if (IsMaximized() != wasMaximised) ShowMaximised(IsMaximized());
-    return result;
+    return m_titleBar.RunSysCommand(*this, command, lParam, handled);
 }
 
 LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lParam,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DialogTitleBar.h"
 #include "ui/UIWindow.h"
 #include "update/UpdatePage.h"
 
@@ -77,7 +78,6 @@ private:
     void OnItemChecked(CControlUI* checkBox);
     void SelectTab(int page);
     void CloseIfAllowed();
-    void ShowMaximised(bool maximised);
 
     std::shared_ptr<IUpdateBackend> m_backend;
     std::shared_ptr<CUpdatePage> m_page;
@@ -97,11 +97,7 @@ private:
     bool m_threadsStarted = false;
 
     CListUI* m_list = nullptr;
-    CControlUI* m_closeBtn = nullptr;
-    CControlUI* m_maxBtn = nullptr;
-    CControlUI* m_restoreBtn = nullptr;
-    CControlUI* m_minBtn = nullptr;
-    CControlUI* m_menuBtn = nullptr;
+    DialogTitleBar m_titleBar;
     CControlUI* m_laterBtn = nullptr;
     CComboUI* m_languageCombo = nullptr;
 
