@@ -17,6 +17,7 @@
 
 #include "AccessibleNames.h"
 #include "AppTestSupport.h"
+#include "MouseWindowFixture.h"
 #include "ShippedSkin.h"
 #include "app/AppMessages.h"
 #include "app/MainWnd.h"
@@ -47,42 +48,18 @@ Bytes DefaultRecord() {
     return record;
 }
 
-class MouseWindowTest : public ::testing::Test {
+class MouseWindowTest : public MouseWindowFixture {
 protected:
     void SetUp() override {
-        RegisterProgramMessages();
-        CResourceManager::Instance().SetResourcePath(ProgramFolder() + "skin/");
-        ASSERT_TRUE(CResourceManager::Instance().LoadResource("res.xml"));
-        m_bus = std::make_unique<CVirtualBusServer>(m_root.Path() + "/vhid");
-        m_window = std::make_unique<CMainWnd>(VirtualBusWindowOptions(m_root.Path() + "/vhid"));
-        const std::uint32_t style = UIStyle::Popup | UIStyle::Visible | UIStyle::Caption;
-        ASSERT_TRUE(m_window->Create(kNoWindow, kProductName, style, 0, 0, 0, 1000, 640));
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->IsInitialised(); }));
-
-        ASSERT_TRUE(PlugFirmwareMouse(*m_bus, m_firmware, "mouse").has_value());
-        ASSERT_TRUE(RunEventsUntil([&] { return m_window->CurrentDevice() != nullptr; }));
-        m_mouse = dynamic_cast<CTavrinMouseDevice*>(m_window->CurrentDevice());
-        ASSERT_NE(m_mouse, nullptr);
-        // Opened 500 ms after it attached: it then knows its DPI step.
-        ASSERT_TRUE(RunEventsUntil([&] { return m_mouse->DpiStep() != 0; }));
+        MouseWindowFixture::SetUp();
         m_firmware.Device().ClearReceived();
     }
     void TearDown() override {
         SetMessageBoxScript({});
-        if (m_window && m_window->IsCreated()) {
-            EXPECT_EQ(CloseMainWindowLikeTheProgram(*m_window), 0);
-        }
-        m_window.reset();
-        m_bus.reset();
-        CResourceManager::Instance().Release();
+        MouseWindowFixture::TearDown();
     }
 
 public:  // the steps of a table act through these
-    template <class T = CControlUI>
-    T* Find(const std::string& name) {
-        CControlUI* page = m_window->CurrentPage();
-        return dynamic_cast<T*>(m_window->GetPaintManager().FindSubControlByName(page, name));
-    }
     void Notify(CControlUI* control, const char* type) {
         m_window->GetPaintManager().SendNotify(control, type);
     }
@@ -103,16 +80,6 @@ protected:
         m_firmware.Device().ClearReceived();
         return sent;
     }
-
-    CTempFolder m_root;
-    CScopedEnv m_runtime{"XDG_RUNTIME_DIR", m_root.Path() + "/run"};
-    CScopedEnv m_config{"XDG_CONFIG_HOME", m_root.Path() + "/config"};
-    CScopedEnv m_data{"XDG_DATA_HOME", m_root.Path() + "/data"};
-    CScopedEnv m_vhid{"TOLMI_VHID_DIR", m_root.Path() + "/vhid"};
-    std::unique_ptr<CVirtualBusServer> m_bus;
-    CMouseFirmware m_firmware;
-    std::unique_ptr<CMainWnd> m_window;
-    CTavrinMouseDevice* m_mouse = nullptr;
 };
 
 // The commands of one state record write: begin, the 66 bytes at offset 0 in two
