@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "device/mouse/TavrinMouseDevice.h"
 #include "panels/KeySaveToDevice.h"
 #include "profile/MacroStore.h"
@@ -26,23 +27,7 @@ constexpr int kMacros = 50;
 constexpr int kTotalEvents = 2000;
 constexpr int kRuns = 20;
 constexpr std::uint8_t kMacroUnits = 80;  // 10240 bytes: room for the whole store
-constexpr std::uint8_t kEndTransferCode = 0x02;
-constexpr std::size_t kCommandByte = 3;
 using Clock = std::chrono::steady_clock;
-
-std::string MakeTempFolder(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
-double FloorOf(const std::vector<std::vector<std::uint8_t>>& reports) {
-    double floor = 0;
-    for (const auto& report : reports)
-        floor +=
-            2.0 +
-            (report.size() > kCommandByte && report[kCommandByte] == kEndTransferCode ? 10.0 : 0.0);
-    return floor;
-}
 
 bool FillStore(CMacroStore& store) {
     for (int m = 0; m < kMacros; ++m) {
@@ -54,11 +39,6 @@ bool FillStore(CMacroStore& store) {
         if (!store.Save(m, events)) return false;
     }
     return true;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void MeasureBuild(const CMacroStore& store, CTavrinMouseDevice& mouse) {
@@ -90,7 +70,7 @@ bool MeasureSave(CTavrinMouseDevice& mouse, CMouseFirmware& firmware) {
         if (firmware.Device().MacroImage().empty()) return false;
         const double took = std::chrono::duration<double, std::milli>(end - start).count();
         ms.push_back(took);
-        ratios.push_back(took / FloorOf(firmware.Device().ReceivedReports()));
+        ratios.push_back(took / ProtocolFloorMs(firmware.Device().ReceivedReports()));
     }
     std::printf(
         "save to device until the mouse holds macros and key table: median %.1f ms, "

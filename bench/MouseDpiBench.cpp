@@ -15,31 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "device/mouse/TavrinMouseDevice.h"
 #include "sim/MouseFirmware.h"
 #include "sim/VirtualBusServer.h"
 
 namespace {
 
-std::string MakeTempFolder(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
-
 constexpr double kFloorMs = 18.0;
 constexpr int kRuns = 40;
-constexpr std::uint8_t kEndTransferCode = 0x02;
-constexpr std::size_t kCommandByte = 3;
-
-// The floor of what the device received: 2 ms a report and the wait before each end.
-double FloorOf(const std::vector<std::vector<std::uint8_t>>& reports) {
-    double floor = 0;
-    for (const auto& report : reports)
-        floor +=
-            2.0 +
-            (report.size() > kCommandByte && report[kCommandByte] == kEndTransferCode ? 10.0 : 0.0);
-    return floor;
-}
 
 // Switches between two profiles; prints the median time and its ratio to the floor.
 bool MeasureProfileSwitch(CTavrinMouseDevice& mouse, CMouseFirmware& firmware) {
@@ -52,15 +36,13 @@ bool MeasureProfileSwitch(CTavrinMouseDevice& mouse, CMouseFirmware& firmware) {
         mouse.ApplyProfileToDevice(CTavrinMouseDevice::ProfileChange::Chosen, 0, 0);
         const auto end = std::chrono::steady_clock::now();
         const double took = std::chrono::duration<double, std::milli>(end - start).count();
-        const double floor = FloorOf(firmware.Device().ReceivedReports());
+        const double floor = ProtocolFloorMs(firmware.Device().ReceivedReports());
         if (floor <= 0) return false;
         ms.push_back(took);
         ratios.push_back(took / floor);
     }
-    std::sort(ms.begin(), ms.end());
-    std::sort(ratios.begin(), ratios.end());
     std::printf("profile switch: median %.2f ms, median ratio %.3f to its floor (%d runs)\n",
-                ms[ms.size() / 2], ratios[ratios.size() / 2], kRuns);
+                Median(ms), Median(ratios), kRuns);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "app/AppMessages.h"
 #include "app/ControlRegistry.h"
 #include "app/MainWnd.h"
+#include "bench/BenchSupport.h"
 #include "device/hid/HidBackend.h"
 #include "platform/Platform.h"
 #include "sim/MouseFirmware.h"
@@ -30,11 +31,6 @@ namespace {
 
 constexpr int kMeasureMs = 10000;
 constexpr int kSettleMs = 3000;
-
-std::string MakeTempFolder(const char* stem) {
-    std::string pattern = std::string("/tmp/") + stem + "-XXXXXX";
-    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
-}
 
 double CpuSeconds() {
     rusage usage{};
