@@ -171,7 +171,6 @@ bool CSetWnd::AddUpdateItem(const UpdateItem& item) {
     auto* row = dynamic_cast<CUpdateInfoListItemUI*>(built.get());
     if (row == nullptr) return false;
     row->SetFixedHeight(kItemHeight);
-    row->SetUserData(item.downloadAddress);
     m_list->Add(std::move(built));
     ShowItem(*row, item);
     return true;
@@ -182,7 +181,7 @@ void CSetWnd::ShowItem(CUpdateInfoListItemUI& row, const UpdateItem& item) {
     row.SetOldVersionText(item.currentVersion);
     row.SetNewVersionText(item.newVersion);
     row.SetItemStatus(item.status);
-    row.SetUserData(item.downloadAddress);
+    row.SetUserData(item.answer.downloadAddress);
     if (row.IsChecked() != item.checked) row.SetChecked(item.checked, false);
     row.SetCheckEnabled(item.checkEnabled);
     row.SetProgress(item.percent);

@@ -219,7 +219,6 @@ void CUpdatePage::AnswerItem(std::size_t index, UpdateInfo answer, const UpdateL
         SetStatus(record, answer.status);
         record.currentVersion = answer.currentVersion;
         record.newVersion = answer.status == kItemCurrent ? std::string() : answer.newVersion;
-        record.downloadAddress = answer.downloadAddress;
         answer.localFile = record.answer.localFile;
         record.answer = std::move(answer);
     }
@@ -292,7 +291,7 @@ std::vector<CUpdatePage::Choice> CUpdatePage::ChosenForDownload() {
         const UpdateItem& item = m_items[i];
         if (item.checked && (item.status == kItemChosen || item.status == kItemFailed))
             chosen.push_back(
-                {i, item.downloadAddress, item.answer.localFile, item.answer.deviceId == 1});
+                {i, item.answer.downloadAddress, item.answer.localFile, item.answer.deviceId == 1});
     }
     return chosen;
 }
@@ -374,7 +373,8 @@ std::optional<CUpdatePage::Choice> CUpdatePage::NextToInstall() {
         item.installerRunning = nullptr;
         m_state = UpdatePageState::Busy;
         m_installing = static_cast<int>(i);
-        return Choice{i, item.downloadAddress, item.answer.localFile, item.answer.deviceId == 1};
+        return Choice{i, item.answer.downloadAddress, item.answer.localFile,
+                      item.answer.deviceId == 1};
     }
     return std::nullopt;
 }

@@ -80,8 +80,7 @@ struct UpdateItem {
     std::string name;
     std::string currentVersion;
     std::string newVersion;
-    UpdateInfo answer;  // the last answer, with the item's local file
-    std::string downloadAddress;
+    UpdateInfo answer;      // the last answer, with the item's local file
     bool verified = false;  // the download may be handed on
     std::int64_t downloadedBytes = 0;
     std::function<bool()> installerRunning;
