@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -14,10 +15,16 @@
 namespace {
 
 // One piece of work queued for the UI thread.
-class CUiTaskEvent : public QEvent {
+class CUiTaskEvent {
 public:
-    CUiTaskEvent() : QEvent(Type()) {}
+    virtual ~CUiTaskEvent() = default;
     virtual void Run() = 0;
+};
+
+// Tells the dispatcher to run the next queued task.
+class CUiWakeEvent final : public QEvent {
+public:
+    CUiWakeEvent() : QEvent(Type()) {}
     static QEvent::Type Type() {
         static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
         return type;
@@ -72,26 +79,47 @@ private:
     std::shared_ptr<SendCompletion> m_completion;
 };
 
-// Lives on the main thread as a child of the application and runs the queued work.
+// Lives on the main thread as a child of the application and runs the queued work, one
+// task per wake event, in the order it was queued.
 class CUiDispatcher final : public QObject {
 public:
     using QObject::QObject;
     ~CUiDispatcher() override;
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() != CUiTaskEvent::Type()) return QObject::event(e);
-        static_cast<CUiTaskEvent*>(e)->Run();
-        return true;
-    }
+    bool event(QEvent* e) override;
 };
 
 std::mutex g_dispatcherMutex;
 CUiDispatcher* g_dispatcher = nullptr;  // owned by the application object
+std::deque<std::unique_ptr<CUiTaskEvent>> g_tasks;
+
+bool CUiDispatcher::event(QEvent* e) {
+    if (e->type() != CUiWakeEvent::Type()) return QObject::event(e);
+    std::unique_ptr<CUiTaskEvent> task;
+    {
+        const std::lock_guard lock(g_dispatcherMutex);
+        if (g_tasks.empty()) return true;
+        task = std::move(g_tasks.front());
+        g_tasks.pop_front();
+        // Qt delivers an event posted before a loop nested in this task began only once
+        // something new is posted; a fresh wake lets such a loop (a modal window) run the
+        // rest of the queue.
+        if (!g_tasks.empty()) QCoreApplication::postEvent(this, new CUiWakeEvent);
+    }
+    task->Run();
+    return true;
+}
 
 CUiDispatcher::~CUiDispatcher() {
-    const std::lock_guard lock(g_dispatcherMutex);
-    if (g_dispatcher == this) g_dispatcher = nullptr;
+    std::deque<std::unique_ptr<CUiTaskEvent>> dropped;
+    {
+        const std::lock_guard lock(g_dispatcherMutex);
+        if (g_dispatcher != this) return;
+        g_dispatcher = nullptr;
+        dropped.swap(g_tasks);
+    }
+    // Dropped unrun: a waiting sender is released by its task's destructor.
 }
 
 // Runs inside every QCoreApplication constructor, on the main thread.
@@ -105,7 +133,8 @@ Q_COREAPP_STARTUP_FUNCTION(CreateUiDispatcher)
 bool PostToUi(std::unique_ptr<CUiTaskEvent> task) {
     const std::lock_guard lock(g_dispatcherMutex);
     if (!g_dispatcher) return false;
-    QCoreApplication::postEvent(g_dispatcher, task.release());  // Qt owns the event now
+    g_tasks.push_back(std::move(task));
+    QCoreApplication::postEvent(g_dispatcher, new CUiWakeEvent);
     return true;
 }
 

@@ -128,6 +128,23 @@ TEST(UiPost, RunsOnTheUiThreadInOrderWithMessages) {
     EXPECT_TRUE(callOnUiThread);
 }
 
+// A modal window opened by a posted message runs its own loop; the work queued behind
+// that message (a worker's messages to the new window) must reach it there.
+TEST(UiPost, WorkQueuedBehindATaskRunsInTheLoopThatTaskStarts) {
+    CRecordingTarget target;
+    bool reachedInside = false;
+    bool firstDone = false;
+    UiPost([&] {
+        reachedInside = RunUntil([&] { return target.Count() == 2; }, 2000);
+        firstDone = true;
+    });
+    PostMessage(target.Window(), 1, 0, 0);
+    std::thread([&] { PostMessage(target.Window(), 2, 0, 0); }).join();
+    ASSERT_TRUE(RunUntil([&] { return firstDone; }));
+    EXPECT_TRUE(reachedInside);
+    EXPECT_EQ(MessagesOf(target), (std::vector<std::uint32_t>{1, 2}));
+}
+
 TEST(IsUiThread, OnlyOnTheApplicationThread) {
     EXPECT_TRUE(IsUiThread());
     bool onWorker = true;
