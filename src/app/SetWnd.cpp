@@ -128,7 +128,6 @@ void CSetWnd::StartUpdatePage() {
     const WindowHandle window = GetHWND();
     // One pending show is enough: it shows the latest data.
     const auto changed = [window, signals = m_signals] {
-        ++signals->changes;
         if (!signals->posted.exchange(true)) ::PostMessage(window, SetWndMsg::ShowPage, 0, 0);
     };
     setup.changed = changed;
@@ -143,7 +142,6 @@ void CSetWnd::StartUpdatePage() {
         };
     };
     m_threadsStarted = true;
-    SetWindowTimer(kTimerShowPage, kShowPageIntervalMs);
     m_checkThread.Start(run(&CUpdatePage::RunCheck));
     m_downloadThread.Start(run(&CUpdatePage::RunDownloads));
     m_installThread.Start(run(&CUpdatePage::RunInstalls));
@@ -152,7 +150,6 @@ void CSetWnd::StartUpdatePage() {
 void CSetWnd::StopUpdateThreads() {
     if (!m_threadsStarted) return;
     m_threadsStarted = false;
-    KillWindowTimer(kTimerShowPage);
     CWorkerThread* threads[] = {&m_checkThread, &m_downloadThread, &m_installThread};
     for (CWorkerThread* thread : threads) thread->RequestStop();
     for (CWorkerThread* thread : threads)
@@ -196,7 +193,6 @@ void CSetWnd::ShowStartButton(bool enabled) {
 
 void CSetWnd::ShowUpdatePage() {
     m_signals->posted = false;
-    m_shownChanges = m_signals->changes;
     if (!m_page || m_list == nullptr) return;
     const UpdatePageView view = m_page->Snapshot();
     if (static_cast<std::size_t>(m_list->GetCount()) > view.items.size()) m_list->RemoveAll();
@@ -358,10 +354,6 @@ LRESULT CSetWnd::HandleCustomMessage(std::uint32_t msg, WPARAM wParam, LPARAM lP
             return 0;
         case Msg::DpiChanged:
             ApplyDpiChange(*this, wParam, lParam);
-            return 0;
-        case Msg::Timer:
-            if (wParam != kTimerShowPage) break;
-            if (m_signals->changes != m_shownChanges) ShowUpdatePage();
             return 0;
         case AppMsg::LanguageChanged:
             if (m_pageState == UpdatePageState::Current && m_pageShown) SetPageState(m_pageState);

@@ -20,10 +20,6 @@ class CUpdateInfoListItemUI;
 namespace SetWndMsg {
 inline constexpr std::uint32_t ShowPage = 3100;
 }  // namespace SetWndMsg
-// While the update page runs, this timer shows changes as well: a message posted before
-// a modal loop began may wait until something else is posted.
-inline constexpr std::uint32_t kTimerShowPage = 3100;
-inline constexpr int kShowPageIntervalMs = 100;
 
 inline constexpr int kSetWndWidth = 630;
 inline constexpr int kSetWndHeight = 500;
@@ -83,12 +79,10 @@ private:
     std::shared_ptr<CUpdatePage> m_page;
     // What the worker threads leave for the UI thread.
     struct PageSignals {
-        std::atomic<unsigned> changes{0};
         std::atomic<bool> posted{false};
         std::atomic<int> failures{0};  // "Update failed!" boxes to show
     };
     std::shared_ptr<PageSignals> m_signals = std::make_shared<PageSignals>();
-    unsigned m_shownChanges = 0;
     bool m_telling = false;
     std::vector<UpdateListEntry> m_entries;
     CWorkerThread m_checkThread;
