@@ -542,6 +542,22 @@ TEST_F(SettingsWindowTest, TheLanguageSwitchesLiveEverywhere) {
     EXPECT_GT(changed, 10);
 }
 
+// A settings window that does not know the main window yet changes no language.
+TEST_F(SettingsWindowTest, WithoutItsOwnerTheLanguageListChangesNothing) {
+    CSetWnd settings(std::make_shared<CServerUpdateBackend>(std::nullopt));
+    ASSERT_TRUE(settings.Create(kNoWindow, "SetWnd", UIStyle::Popup | UIStyle::Visible, 0));
+    settings.ShowWindow(true);
+    ASSERT_TRUE(RunEventsUntil([&] { return settings.Page() != nullptr; }));
+    auto* combo =
+        dynamic_cast<CComboUI*>(settings.GetPaintManager().FindControl("Language_combox_info"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), 2);
+    combo->SelectItem(1, false, true);
+    EXPECT_EQ(settings.GetLanguageIndex(), -1);
+    EXPECT_EQ(m_window->GetLanguageIndex(), 0);
+    settings.StopUpdateThreads();
+}
+
 // The background check finds a newer version: the badge shows and the settings window
 // opens by itself; when its own check finds everything current, the badge goes.
 class SettingsFromUpdateCheckTest : public SettingsWindowTest {

@@ -285,15 +285,22 @@ TEST_F(UpdatePageTest, TheCheckDateComesFromTheFileAndIsRewrittenWithToday) {
         {"an earlier check", R"({"updatelasttime":{"value":"2021-11-9"}})", "2021-11-9"},
         {"a null date", R"({"updatelasttime":{"value":null}})", kToday},
         {"no JSON", "garbage", kToday},
+        {"a folder in its place", nullptr, kToday},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(file);
+        std::filesystem::remove_all(file);
+        const bool unwritable = std::string_view(c.what) == "a folder in its place";
+        if (unwritable) std::filesystem::create_directories(file);
         if (c.before != nullptr) WriteText(file, c.before);
         Make({Row(0, 0x0107)});
         m_page->RunCheck(m_backend, m_stop);
         EXPECT_EQ(m_page->Snapshot().lastCheckDate, c.shown);
-        EXPECT_EQ(ReadText(file), todayText);
+        // A file that cannot be written is left alone, without a word.
+        if (unwritable)
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+        else
+            EXPECT_EQ(ReadText(file), todayText);
     }
 }
 
