@@ -53,7 +53,7 @@ CDeviceOptionUI::~CDeviceOptionUI() {
 
 // Found on first use, also before the entry joins a window.
 CControlUI* CDeviceOptionUI::FindChild(std::string_view name) {
-    return FindControl([&](CControlUI* control) { return control->GetName() == name; });
+    return FindNamed(name);
 }
 
 COptionUI* CDeviceOptionUI::SelectOption() {

@@ -39,8 +39,7 @@ const UpdateItemLook* LookOfItemStatus(int status) {
 }
 
 CControlUI* CUpdateInfoListItemUI::Child(CControlUI*& cache, const char* name) {
-    if (cache == nullptr)
-        cache = FindControl([name](CControlUI* control) { return control->GetName() == name; });
+    if (cache == nullptr) cache = FindNamed(name);
     return cache;
 }
 

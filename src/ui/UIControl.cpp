@@ -69,6 +69,11 @@ CControlUI* CControlUI::FindControl(const std::function<bool(CControlUI*)>& matc
     return match(this) ? this : nullptr;
 }
 
+CControlUI* CControlUI::FindNamed(std::string_view name) {
+    if (name.empty()) return nullptr;
+    return FindControl([name](CControlUI* control) { return control->GetName() == name; });
+}
+
 namespace {
 
 // A layout's text or tooltip that names a language key shows the key's text in every

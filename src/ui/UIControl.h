@@ -47,6 +47,13 @@ public:
     virtual void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true);
     // Depth-first, this control first; containers search their children.
     virtual CControlUI* FindControl(const std::function<bool(CControlUI*)>& match);
+    // The first control named `name` in this tree, also before it joins a window; null
+    // when none (or for an empty name).
+    CControlUI* FindNamed(std::string_view name);
+    template <class T>
+    T* FindNamedAs(std::string_view name) {
+        return dynamic_cast<T*>(FindNamed(name));
+    }
     // Runs once, when the control first joins a window.
     virtual void DoInit() {}
 

@@ -169,8 +169,7 @@ CControlUI* CPaintManagerUI::FindControl(UIPoint point) const {
 
 CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, std::string_view name) const {
     CControlUI* from = parent ? parent : GetRoot();
-    if (!from || name.empty()) return nullptr;
-    return from->FindControl([name](CControlUI* c) { return c->GetName() == name; });
+    return from != nullptr ? from->FindNamed(name) : nullptr;
 }
 
 CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* parent, std::string_view className,

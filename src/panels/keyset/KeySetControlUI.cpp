@@ -90,8 +90,7 @@ void CKeySetControlUI::ReloadText() {
 
 template <class T>
 T* CKeySetControlUI::Find(std::string_view name) {
-    return dynamic_cast<T*>(
-        FindControl([name](CControlUI* control) { return control->GetName() == name; }));
+    return FindNamedAs<T>(name);
 }
 
 CKeySetControlUI::RepeatControls CKeySetControlUI::FindRepeat(std::string_view direction,

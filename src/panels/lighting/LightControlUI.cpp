@@ -72,8 +72,7 @@ void CLightControlUI::DoInit() {
 
 template <class T>
 T* CLightControlUI::Find(std::string_view name) {
-    return dynamic_cast<T*>(
-        FindControl([name](CControlUI* control) { return control->GetName() == name; }));
+    return FindNamedAs<T>(name);
 }
 
 void CLightControlUI::BindControls() {

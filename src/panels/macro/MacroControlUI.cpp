@@ -106,12 +106,6 @@ bool Confirmed(IPanelHost* host, std::string_view textKey) {
     return host != nullptr && host->Confirm(textKey);
 }
 
-template <class T = CControlUI>
-T* FindNamed(CControlUI& root, std::string_view name) {
-    return dynamic_cast<T*>(
-        root.FindControl([name](CControlUI* control) { return control->GetName() == name; }));
-}
-
 CEditUI* DelayEditOf(const CContainerUI& row) {
     for (int i = 0; i < row.GetCount(); ++i) {
         CControlUI* child = row.GetItemAt(i);
@@ -208,20 +202,19 @@ void CMacroControlUI::Bind() {
     m_controls = std::make_unique<Controls>();
     using namespace MacroPanelName;
     Controls& c = *m_controls;
-    c.names = FindNamed<CListUI>(*this, NameList);
-    c.steps = FindNamed<CListUI>(*this, StepList);
-    c.stepArea = FindNamed(*this, StepArea);
-    c.nameEdit = FindNamed<CEditUI>(*this, NameEdit);
-    c.nameTab = FindNamed(*this, NameTab);
-    c.stepEditTab = FindNamed(*this, StepEditTab);
-    c.delayTab = FindNamed(*this, DelayTab);
-    c.start = FindNamed<CButtonUI>(*this, StartRecord);
-    c.stop = FindNamed<CButtonUI>(*this, StopRecord);
-    c.constantTime = FindNamed<COptionUI>(*this, ConstantTime);
-    c.constantEdit = FindNamed<CEditUI>(*this, ConstantTimeEdit);
-    c.moveEdits = {FindNamed<CEditUI>(*this, MoveLeftEdit),
-                   FindNamed<CEditUI>(*this, MoveRightEdit), FindNamed<CEditUI>(*this, MoveUpEdit),
-                   FindNamed<CEditUI>(*this, MoveDownEdit)};
+    c.names = FindNamedAs<CListUI>(NameList);
+    c.steps = FindNamedAs<CListUI>(StepList);
+    c.stepArea = FindNamed(StepArea);
+    c.nameEdit = FindNamedAs<CEditUI>(NameEdit);
+    c.nameTab = FindNamed(NameTab);
+    c.stepEditTab = FindNamed(StepEditTab);
+    c.delayTab = FindNamed(DelayTab);
+    c.start = FindNamedAs<CButtonUI>(StartRecord);
+    c.stop = FindNamedAs<CButtonUI>(StopRecord);
+    c.constantTime = FindNamedAs<COptionUI>(ConstantTime);
+    c.constantEdit = FindNamedAs<CEditUI>(ConstantTimeEdit);
+    c.moveEdits = {FindNamedAs<CEditUI>(MoveLeftEdit), FindNamedAs<CEditUI>(MoveRightEdit),
+                   FindNamedAs<CEditUI>(MoveUpEdit), FindNamedAs<CEditUI>(MoveDownEdit)};
     ShowRecording(false);
 }
 

@@ -39,12 +39,6 @@ constexpr KindTabsRow kKindTabs[] = {
 };
 constexpr int kFirstHeadsetTab = 6;
 
-template <class T = CControlUI>
-T* FindNamed(CControlUI& root, std::string_view name) {
-    return dynamic_cast<T*>(
-        root.FindControl([name](CControlUI* control) { return control->GetName() == name; }));
-}
-
 // The page that holds the panel: the nearest container serving the device page's routes.
 CControlUI* PageOf(CControlUI& panel) {
     for (CControlUI* c = panel.GetParent(); c != nullptr; c = c->GetParent()) {
@@ -119,9 +113,9 @@ void CDeviceProfileUI::Attach(CTavrinUSBDevice& device) {
 void CDeviceProfileUI::Bind() {
     if (m_controls) return;
     m_controls = std::make_unique<Controls>();
-    m_controls->combo = FindNamed<CComboUI>(*this, ProfilePanelName::Combo);
-    m_controls->nameEdit = FindNamed<CEditUI>(*this, ProfilePanelName::NameEdit);
-    m_controls->menu = FindNamed(*this, ProfilePanelName::Menu);
+    m_controls->combo = FindNamedAs<CComboUI>(ProfilePanelName::Combo);
+    m_controls->nameEdit = FindNamedAs<CEditUI>(ProfilePanelName::NameEdit);
+    m_controls->menu = FindNamed(ProfilePanelName::Menu);
 }
 
 void CDeviceProfileUI::FillCombo() {
@@ -247,7 +241,7 @@ void CDeviceProfileUI::WriteToDevice(bool reset, IPanelHost* host) {
 
 COptionUI* CDeviceProfileUI::FindTab(std::string_view name) {
     CControlUI* page = PageOf(*this);
-    return page != nullptr ? FindNamed<COptionUI>(*page, name) : nullptr;
+    return page != nullptr ? page->FindNamedAs<COptionUI>(name) : nullptr;
 }
 
 void CDeviceProfileUI::SelectTab(int number) {
@@ -319,7 +313,7 @@ void CDeviceProfileUI::OnReset(IPanelHost* host) {
     WriteToDevice(true, host);
     // The key editor showed a function of the profile as it was.
     if (CControlUI* page = PageOf(*this))
-        if (auto* keys = FindNamed<CKeySetControlUI>(*page, "KeySetControlItem"))
+        if (auto* keys = page->FindNamedAs<CKeySetControlUI>("KeySetControlItem"))
             keys->ShowEditor(false);
 }
 
