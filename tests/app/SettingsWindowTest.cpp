@@ -5,9 +5,7 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -87,24 +85,6 @@ public:
     std::vector<Start> starts;
 };
 
-// Waits inside the settings window's steps with an event loop of its own, so the posted
-// messages of the window's threads are delivered.
-bool LoopUntil(const std::function<bool()>& done) {
-    QEventLoop loop;
-    QTimer poll;
-    poll.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done()) loop.quit();
-    });
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, [&] { loop.quit(); });
-    poll.start(1);
-    deadline.start(kWaitDeadlineMs);
-    if (!done()) loop.exec();
-    return done();
-}
-
 std::string Language(std::string_view key) {
     return CResourceManager::Instance().FindLanguageText(key).value_or("<" + std::string(key) +
                                                                        ">");
@@ -176,10 +156,10 @@ protected:
         return control != nullptr ? control->GetText() : "<none>";
     }
     static bool WaitForState(CSetWnd& settings, UpdatePageState state) {
-        return LoopUntil([&] { return settings.GetPageState() == state; });
+        return RunEventsUntil([&] { return settings.GetPageState() == state; });
     }
     static bool WaitForStatus(CSetWnd& settings, int row, int status) {
-        return LoopUntil([&] {
+        return RunEventsUntil([&] {
             CUpdateInfoListItemUI* item = settings.ItemAt(row);
             return item != nullptr && item->GetItemStatus() == status;
         });
@@ -286,12 +266,12 @@ TEST_F(SettingsWindowTest, ANewerFirmwareIsListedDownloadedAndStartedOnlyWhenVer
             Click(settings, "update_OK_btn");
             EXPECT_EQ(tabs->GetCurSel(), 0);
             ASSERT_TRUE(WaitForStatus(settings, 0, c.endStatus));
-            LoopUntil([&] { return Boxes().size() == (c.told ? 1u : 0u); });
+            RunEventsUntil([&] { return Boxes().size() == (c.told ? 1u : 0u); });
             if (c.endStatus == kItemInstalling) {
                 EXPECT_EQ(Text(settings, "Update_Status_text"), Language("ISUpdateINGText"));
                 // The installer reports through the main window, as tolmi-q318-ctl sends it.
                 SendMessage(m_window->GetHWND(), AppMessages().updateStatus, kInstallProgress, 60);
-                ASSERT_TRUE(LoopUntil(
+                ASSERT_TRUE(RunEventsUntil(
                     [&] { return RowText(settings, 0, "update_progress_value") == "60%"; }));
                 SendMessage(m_window->GetHWND(), AppMessages().updateStatus, kInstallFinished, 0);
                 ASSERT_TRUE(WaitForStatus(settings, 0, kItemCurrent));
@@ -307,7 +287,7 @@ TEST_F(SettingsWindowTest, ANewerFirmwareIsListedDownloadedAndStartedOnlyWhenVer
                 EXPECT_EQ(settings.GetPageState(), UpdatePageState::Newer);
             }
             Click(settings, "closebtn");
-            LoopUntil([&] { return !settings.IsVisible(); });
+            RunEventsUntil([&] { return !settings.IsVisible(); });
         });
         EXPECT_EQ(Boxes(), c.told ? std::vector<std::string>{kUpdateFailedText}
                                   : std::vector<std::string>{});
@@ -349,7 +329,7 @@ TEST_F(SettingsWindowTest, TheUpdatePageWorksFromTheKeyboard) {
         pm.UpdateLayout();
         QWidget* host = pm.GetRoot()->GetWidget()->window();
         host->activateWindow();
-        ASSERT_TRUE(LoopUntil([&] { return QApplication::activeWindow() == host; }));
+        ASSERT_TRUE(RunEventsUntil([&] { return QApplication::activeWindow() == host; }));
         const auto key = [&](int code) {
             QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : host;
             QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
@@ -384,10 +364,12 @@ TEST_F(SettingsWindowTest, TheUpdatePageWorksFromTheKeyboard) {
         for (int n = 0; n < 30 && focused() != "check_name_select"; ++n) key(Qt::Key_Tab);
         key(Qt::Key_Space);
         EXPECT_FALSE(settings.ItemAt(0)->IsChecked());
-        ASSERT_TRUE(LoopUntil([&] { return !pm.FindControl("update_fw_and_ap")->IsVisible(); }));
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return !pm.FindControl("update_fw_and_ap")->IsVisible(); }));
         key(Qt::Key_Space);
         EXPECT_TRUE(settings.ItemAt(0)->IsChecked());
-        ASSERT_TRUE(LoopUntil([&] { return pm.FindControl("update_fw_and_ap")->IsVisible(); }));
+        ASSERT_TRUE(
+            RunEventsUntil([&] { return pm.FindControl("update_fw_and_ap")->IsVisible(); }));
         pm.UpdateLayout();
         for (int n = 0; n < 30 && focused() != "update_fw_and_ap"; ++n) key(Qt::Key_Tab);
         key(Qt::Key_Return);
@@ -395,7 +377,7 @@ TEST_F(SettingsWindowTest, TheUpdatePageWorksFromTheKeyboard) {
                   1);
         Click(settings, "update_back_btn");
         Click(settings, "closebtn");
-        LoopUntil([&] { return !settings.IsVisible(); });
+        RunEventsUntil([&] { return !settings.IsVisible(); });
     });
 }
 
@@ -412,7 +394,7 @@ TEST_F(SettingsWindowTest, ACloseDuringADownloadIsRefusedAndTheDownloadGoesOn) {
         ASSERT_TRUE(WaitForState(settings, UpdatePageState::Newer));
         Click(settings, "update_OK_btn");
         ASSERT_TRUE(
-            LoopUntil([&] { return RowText(settings, 0, "update_progress_value") == "50%"; }));
+            RunEventsUntil([&] { return RowText(settings, 0, "update_progress_value") == "50%"; }));
         EXPECT_EQ(RowText(settings, 0, "update_status_text"), Language("DownloadIngText"));
         EXPECT_EQ(Text(settings, "Update_Status_text"), Language("ISUpdateINGText"));
         Click(settings, "closebtn");
@@ -427,7 +409,7 @@ TEST_F(SettingsWindowTest, ACloseDuringADownloadIsRefusedAndTheDownloadGoesOn) {
         m_backend->gate.Set();
         ASSERT_TRUE(WaitForStatus(settings, 0, kItemFailed));  // not a native program
         Click(settings, "closebtn");
-        LoopUntil([&] { return !settings.IsVisible(); });
+        RunEventsUntil([&] { return !settings.IsVisible(); });
     });
     EXPECT_EQ(ReadText(DownloadedFile()), body);
     EXPECT_TRUE(m_window->IsCreated());
@@ -442,7 +424,7 @@ TEST_F(SettingsWindowTest, WithoutAServerSettingThePageSaysSo) {
         EXPECT_EQ(RowText(settings, 1, "check_name_select"), "AP");
         EXPECT_FALSE(settings.GetPaintManager().FindControl("update_fw_and_ap")->IsVisible());
         Click(settings, "laterbtn");
-        LoopUntil([&] { return !settings.IsVisible(); });
+        RunEventsUntil([&] { return !settings.IsVisible(); });
     });
     EXPECT_TRUE(m_server.Requests().empty());
 }
@@ -468,7 +450,7 @@ TEST_F(SettingsWindowTest, DpiButtonsAndTheSystemClose) {
         EXPECT_EQ(settings.GetWindowRect().Height(), before.Height());
         ASSERT_TRUE(WaitForState(settings, UpdatePageState::NoServer));
         SendMessage(settings.GetHWND(), Msg::SysCommand, SysCmd::Close, 0);
-        LoopUntil([&] { return !settings.IsVisible(); });
+        RunEventsUntil([&] { return !settings.IsVisible(); });
     });
     EXPECT_TRUE(m_window->IsCreated());
     EXPECT_TRUE(m_window->IsVisible());
@@ -514,7 +496,7 @@ TEST_F(SettingsWindowTest, TheLanguageSwitchesLiveEverywhere) {
         EXPECT_EQ(Language("update_no_server_text"), "未设置更新服务器");
         EXPECT_EQ(UnnamedOperableControls(settings.GetPaintManager()), std::vector<std::string>{});
         Click(settings, "closebtn");
-        LoopUntil([&] { return !settings.IsVisible(); });
+        RunEventsUntil([&] { return !settings.IsVisible(); });
     });
     EXPECT_NE(
         ReadText(m_root.Path() + "/config/" + kProductName + "/settings.ini").find("LANGUAGE=2052"),
@@ -581,7 +563,7 @@ protected:
             EXPECT_EQ(m_window->GetPaintManager().FindControl("setbtn")->GetForeImage(), "");
             opened = true;
             Click(settings, "closebtn");
-            LoopUntil([&] { return !settings.IsVisible(); });
+            RunEventsUntil([&] { return !settings.IsVisible(); });
         };
         WriteServerSetting();
         m_server.Queue({OkResponse(R"({"device_id":2,"name":"M21","version":"0107"})")});
